@@ -1,0 +1,38 @@
+#pragma once
+// Subcommands of corvantile-cli. Each lives in its own file and is listed in
+// the table of CliMain.cpp.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corv::cli {
+
+// Arguments of one subcommand, with the options every subcommand takes.
+struct CliArgs {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;  // --name value
+  std::vector<std::string> flags;                             // --name
+  std::string settings_file;  // --settings FILE
+  bool json = false;          // --json
+
+  bool HasFlag(const std::string& name) const;
+  std::optional<std::string> Option(const std::string& name) const;
+};
+
+// Thrown for a usage error; the message goes to standard error.
+struct UsageError {
+  std::string message;
+};
+
+struct CliCommand {
+  const char* name;
+  const char* usage;    // "info FILE [--samples] [--points] [--json]"
+  const char* summary;  // one line for --help
+  // Options that take a value (the rest are flags).
+  std::vector<std::string> value_options;
+  int (*run)(const CliArgs& args, std::ostream& out, std::ostream& err);
+};
+
+}  // namespace corv::cli

@@ -1,0 +1,116 @@
+// corvantile-cli: the system without windows, for scripts, batch work and tests.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+
+namespace corv::cli {
+
+int RunVersion(const CliArgs& args, std::ostream& out, std::ostream& err);
+
+namespace {
+
+const std::vector<CliCommand>& Commands() {
+  static const std::vector<CliCommand> commands = {
+      {"version", "version [--json]", "print the program version", {}, RunVersion},
+  };
+  return commands;
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "Usage: corvantile-cli COMMAND [ARGUMENTS] [--settings FILE] [--json]\n\n"
+         "Corvantile chromatography data system, command-line tool.\n\n"
+         "Commands:\n";
+  for (const CliCommand& c : Commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+  out << "\nEvery command takes --settings FILE (the settings file to use instead of\n"
+         "MELDRIX.INI beside the program) and --json (one JSON document on output).\n";
+}
+
+CliArgs ParseArgs(const CliCommand& command, int argc, char** argv) {
+  CliArgs args;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() > 2 && a.rfind("--", 0) == 0) {
+      std::string name = a.substr(2);
+      std::string value;
+      bool has_value = false;
+      if (auto eq = name.find('='); eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+        has_value = true;
+      }
+      bool takes_value = name == "settings";
+      for (const std::string& v : command.value_options) takes_value = takes_value || v == name;
+      if (takes_value && !has_value) {
+        if (i + 1 >= argc) throw UsageError{"option --" + name + " needs a value"};
+        value = argv[++i];
+        has_value = true;
+      }
+      if (name == "settings") {
+        args.settings_file = value;
+      } else if (name == "json" && !has_value) {
+        args.json = true;
+      } else if (takes_value) {
+        args.options.emplace_back(name, value);
+      } else if (has_value) {
+        throw UsageError{"option --" + name + " takes no value"};
+      } else {
+        args.flags.push_back(name);
+      }
+    } else {
+      args.positional.push_back(a);
+    }
+  }
+  return args;
+}
+
+}  // namespace
+
+bool CliArgs::HasFlag(const std::string& name) const {
+  for (const std::string& f : flags)
+    if (f == name) return true;
+  return false;
+}
+
+std::optional<std::string> CliArgs::Option(const std::string& name) const {
+  std::optional<std::string> found;
+  for (const auto& [n, v] : options)
+    if (n == name) found = v;
+  return found;
+}
+
+int Main(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
+      std::string(argv[1]) == "help") {
+    PrintHelp(std::cout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string name = argv[1];
+  for (const CliCommand& command : Commands()) {
+    if (name != command.name) continue;
+    try {
+      CliArgs args = ParseArgs(command, argc, argv);
+      if (args.HasFlag("help")) {
+        std::cout << "Usage: corvantile-cli " << command.usage << "\n";
+        return 0;
+      }
+      return command.run(args, std::cout, std::cerr);
+    } catch (const UsageError& e) {
+      std::cerr << "corvantile-cli " << name << ": " << e.message << "\n"
+                << "Usage: corvantile-cli " << command.usage << "\n";
+      return 2;
+    } catch (const std::exception& e) {
+      std::cerr << "corvantile-cli " << name << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  std::cerr << "corvantile-cli: unknown command '" << name << "' (see --help)\n";
+  return 2;
+}
+
+}  // namespace corv::cli
+
+int main(int argc, char** argv) { return corv::cli::Main(argc, argv); }

@@ -1,0 +1,13 @@
+#pragma once
+// The EventEntry record a channel owns. Its file format and algorithms live with
+// the subsystem that owns the table.
+
+#include <cstdint>
+
+namespace corv {
+
+struct EventEntry {
+  int32_t time = 0;  // milli-minutes
+};
+
+}  // namespace corv

@@ -1,0 +1,66 @@
+#include "core/IntegrationPoint.h"
+
+#include <iterator>
+
+namespace corv {
+
+PointList& PointList::operator=(const PointList& other) {
+  if (this == &other) return *this;
+  points_.clear();
+  for (const auto& [index, point] : other.points_) {
+    IntegrationPoint* p = Create(index, point.value, point.type);
+    IntegrationPoint* next = p->next;
+    IntegrationPoint* prev = p->prev;
+    *p = point;
+    p->next = next;
+    p->prev = prev;
+  }
+  return *this;
+}
+
+IntegrationPoint* PointList::Create(int32_t index, int32_t value, int32_t type) {
+  auto [it, inserted] = points_.try_emplace(index);
+  IntegrationPoint& p = it->second;
+  if (!inserted) return &p;
+  p.type = type;
+  p.index = index;
+  p.value = value;
+  p.baseline = IsBaselinePointType(type) ? value : UNRESOLVED;
+  if (it != points_.begin()) {
+    IntegrationPoint& before = std::prev(it)->second;
+    p.prev = &before;
+    before.next = &p;
+  }
+  if (auto after = std::next(it); after != points_.end()) {
+    p.next = &after->second;
+    after->second.prev = &p;
+  }
+  return &p;
+}
+
+IntegrationPoint* PointList::Find(int32_t index) {
+  auto it = points_.find(index);
+  return it == points_.end() ? nullptr : &it->second;
+}
+
+IntegrationPoint* PointList::FindAtOrBefore(int32_t index) {
+  auto it = points_.upper_bound(index);
+  if (it == points_.begin()) return nullptr;
+  return &std::prev(it)->second;
+}
+
+void PointList::Remove(IntegrationPoint* point) {
+  if (point == nullptr) return;
+  if (point->prev) point->prev->next = point->next;
+  if (point->next) point->next->prev = point->prev;
+  points_.erase(point->index);
+}
+
+PeakRecord& PeakList::Insert(const PeakRecord& record) {
+  // Records usually arrive in apex order, so look from the back.
+  auto it = peaks_.end();
+  while (it != peaks_.begin() && std::prev(it)->apex > record.apex) --it;
+  return *peaks_.insert(it, record);
+}
+
+}  // namespace corv

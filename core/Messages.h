@@ -1,0 +1,54 @@
+#pragma once
+// Numbered user-visible texts. Every message the system shows is fetched by
+// its number, so that the text override file can replace any of them.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace corv {
+
+namespace msg {
+inline constexpr int kOutOfMemory = 6;                  // "Out of memory"
+inline constexpr int kFileNotFound = 8;                 // "File %s not found"
+inline constexpr int kRunInProgress = 9;                // "Run in progress on this channel"
+inline constexpr int kAlreadyExists = 13;               // "%s already exists - overwrite?"
+inline constexpr int kNotCorrectType = 14;              // "File %s not correct type"
+inline constexpr int kLoadChromatogram = 100;           // "Load chromatogram file"
+inline constexpr int kSaveChromatogram = 101;           // "Save chromatogram file"
+inline constexpr int kCantReadData = 103;               // "Can't read data in file %s"
+inline constexpr int kLoadEventFile = 135;              // "Load event file"
+inline constexpr int kSaveEventFile = 136;              // "Save event file"
+inline constexpr int kCantFindEventFile = 137;          // "Can't find event file %s"
+inline constexpr int kEventFileInvalid = 138;           // "Event file %s invalid"
+inline constexpr int kCompleted = 179;                  // "Completed"
+inline constexpr int kNoChannelsInGroup = 199;          // "No channels assigned to group"
+inline constexpr int kNoActiveChannelsInGroup = 200;    // "No active channels in group"
+inline constexpr int kGroupAlreadyRunning = 201;        // "Group is already running"
+// Texts without a number of their own get numbers from 9000 on.
+inline constexpr int kNotEnoughMemoryForChannel = 9001; // "Not enough memory for channel %d"
+inline constexpr int kNoSizeEntry = 9002;               // "No <SIZE>= entry in file \"%s\""
+}  // namespace msg
+
+// The text of message `number`: its override when one is set, else the
+// built-in text; an unknown number gives "Message %d".
+std::string LookupString(int number);
+
+// Replaces message `number` for the rest of the process (text override file).
+void SetStringOverride(int number, std::string text);
+void ClearStringOverrides();
+
+using FormatArg = std::variant<int64_t, double, std::string_view>;
+
+// printf-style formatting that is safe for texts from files: %s, %d, %ld, %i,
+// %u, %f, %lf, %g, %x and %% with flags, width and precision. A conversion
+// whose argument is missing or of another kind is copied literally, so an
+// override text can never read past its arguments.
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
+
+// LookupString(number) formatted with `args`.
+std::string Message(int number, std::initializer_list<FormatArg> args = {});
+
+}  // namespace corv

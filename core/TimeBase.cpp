@@ -1,0 +1,46 @@
+#include "core/TimeBase.h"
+
+#include <cstddef>
+
+namespace corv {
+
+namespace {
+// A rate of 0 would divide by zero; the table never holds one, but a record
+// may before it is initialised.
+int64_t SafeRate(int rate_hz) { return rate_hz > 0 ? rate_hz : 1; }
+}  // namespace
+
+int RateIndex(int rate_hz) {
+  for (int i = 0; i < static_cast<int>(kRateTable.size()); ++i)
+    if (kRateTable[static_cast<std::size_t>(i)] == rate_hz) return i;
+  return 0;
+}
+
+int RateOfIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(kRateTable.size())) return 1;
+  return kRateTable[static_cast<std::size_t>(index)];
+}
+
+int64_t SamplesToMilliMinutes(int64_t samples, int rate_hz) {
+  return samples * 1000 / (SafeRate(rate_hz) * 60);
+}
+
+int64_t MilliMinutesToSamples(int64_t milli_minutes, int rate_hz) {
+  return milli_minutes * SafeRate(rate_hz) * 60 / 1000;
+}
+
+int64_t TicksToMilliMinutes(int64_t ticks) { return ticks * 1000 / kTicksPerMinute; }
+int64_t MilliMinutesToTicks(int64_t milli_minutes) { return milli_minutes * kTicksPerMinute / 1000; }
+
+double SamplesToMilliMinutesF(double samples, int rate_hz) {
+  return samples * 1000.0 / (static_cast<double>(SafeRate(rate_hz)) * 60.0);
+}
+double MilliMinutesToSamplesF(double milli_minutes, int rate_hz) {
+  return milli_minutes * static_cast<double>(SafeRate(rate_hz)) * 60.0 / 1000.0;
+}
+double TicksToMilliMinutesF(double ticks) { return ticks * 1000.0 / kTicksPerMinute; }
+double MilliMinutesToTicksF(double milli_minutes) { return milli_minutes * kTicksPerMinute / 1000.0; }
+
+int SampleInterval(int rate_hz) { return static_cast<int>(1000 / (SafeRate(rate_hz) * 60)); }
+
+}  // namespace corv

@@ -1,0 +1,67 @@
+#pragma once
+// The services the domain asks of whatever runs it: a window system in the
+// program, a recording stand-in for tests and unattended runs. The domain never
+// opens a window itself.
+
+#include <string>
+
+namespace corv {
+
+// Buttons of a question box.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// What a question or notice ended with. `TimedOut` is a self-closing notice
+// whose countdown reached zero without the user pressing OK.
+enum class Answer { Ok, Cancel, Yes, No, TimedOut };
+
+struct Question {
+  std::string text;
+  std::string title;
+  Buttons buttons = Buttons::YesNo;
+  Answer default_answer = Answer::Yes;
+  bool warning_sound = false;  // warnings beep before the box appears
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A modal question. Unattended, the host answers without asking: yes to a
+  // yes/no confirmation, OK to an OK/Cancel one.
+  virtual Answer Ask(const Question& question) = 0;
+
+  // A notice that closes itself after `countdown_seconds` so that an
+  // unattended instrument is never blocked (5 s serial ports, 10 s FTP and
+  // e-mail, 15 s acquisition failure, 30 s files). Returns Ok when the user
+  // pressed OK, TimedOut when the countdown ran out.
+  virtual Answer Notice(const std::string& text, int countdown_seconds) = 0;
+
+  // A plain warning box, preceded by the warning beep.
+  virtual void Warn(const std::string& text) = 0;
+
+  // A plain information box without a sound.
+  virtual void Inform(const std::string& text) = 0;
+
+  // One line of the debug trace. Callers never pass a password.
+  virtual void Trace(const std::string& line) = 0;
+
+  // Channel `channel` (0..5) needs drawing again; -1 for all channels.
+  virtual void RequestRedraw(int channel) = 0;
+  // The main window's status and title need refreshing.
+  virtual void RequestWindowRefresh() = 0;
+
+  // Starts a program without waiting for it. Returns false when it could not start.
+  virtual bool StartProgram(const std::string& command_line) = 0;
+  // Opens a document with the desktop's default application.
+  virtual bool OpenDocument(const std::string& path) = 0;
+  // Plays a sound file without waiting; an empty name is the warning beep.
+  virtual void PlaySound(const std::string& file) = 0;
+
+  bool unattended() const { return unattended_; }
+  void set_unattended(bool on) { unattended_ = on; }
+
+ private:
+  bool unattended_ = false;
+};
+
+}  // namespace corv

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh directory per test, removed afterwards, and small file helpers.
+
+#include <string>
+
+namespace corv::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Directory of the real chromatograms shared with the project.
+std::string RealDataDir();
+
+}  // namespace corv::test
