@@ -102,7 +102,7 @@ struct Channel {
   // 11. Run bookkeeping
   int64_t run_start_clock = 0;  // run-clock ticks
   int32_t run_elapsed = 0;      // milli-minutes
-  int32_t next_event = 0;       // position in `events` of the first event not yet executed
+  const EventEntry* next_event = nullptr;  // first row of `events` not yet executed
   int64_t run_stop_clock = 0;
 
   // 12.
@@ -128,7 +128,7 @@ struct Channel {
   int64_t last_reintegrate_clock = 0;
   PeakList peak_results;
   int32_t slope_state = 0;
-  int32_t next_integ_event = 0;
+  const EventEntry* next_integ_event = nullptr;
   std::vector<PointList> undo_points;
   std::vector<PointList> redo_points;
   int32_t detect_step = 0;
