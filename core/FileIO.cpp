@@ -122,6 +122,12 @@ bool InputFile::Fill() {
   return len_ > pos_;
 }
 
+int64_t InputFile::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return st.st_size;
+}
+
 int InputFile::Peek() {
   if (pos_ >= len_ && !Fill()) return -1;
   return static_cast<unsigned char>(buffer_[pos_]);

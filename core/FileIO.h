@@ -33,6 +33,7 @@ class InputFile {
 
   // The next byte without consuming it, or -1 at the end of the file.
   int Peek();
+  int64_t Size() const;  // bytes in the file
   int64_t Tell() const { return buffer_offset_ + static_cast<int64_t>(pos_); }
   bool Seek(int64_t position);
 
@@ -74,6 +75,8 @@ class OutputFile {
   // Opens with a C mode text: "wt", "wb", "at" or "ab".
   bool Open(const std::string& path, std::string_view mode);
   bool is_open() const { return fd_ >= 0; }
+  // Switches LF translation on the open file (a text section after a binary one).
+  void set_text_mode(bool on) { text_mode_ = on; }
 
   // Returns false once any write has failed; error() tells why.
   bool Write(std::string_view bytes);

@@ -10,12 +10,18 @@
 namespace corv::cli {
 
 int RunVersion(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
 const std::vector<CliCommand>& Commands() {
   static const std::vector<CliCommand> commands = {
       {"version", "version [--json]", "print the program version", {}, RunVersion},
+      {"info", "info FILE [--samples] [--points] [--json]",
+       "header fields, rate, sample and point counts of a chromatogram file", {}, RunInfo},
+      {"convert", "convert IN OUT [--json]",
+       "write a chromatogram in the variant OUT's extension names (.CHR or .ASC)", {}, RunConvert},
   };
   return commands;
 }

@@ -1,0 +1,271 @@
+#include "core/ChromatogramFile.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "core/FileIO.h"
+#include "core/Messages.h"
+#include "core/NumberText.h"
+#include "core/Paths.h"
+#include "core/TaggedFile.h"
+#include "core/TextEscapes.h"
+#include "core/TimeBase.h"
+#include "platform/Host.h"
+
+namespace corv {
+
+namespace {
+
+constexpr size_t kDataLineLimit = 4094;
+constexpr size_t kTextPointLineLimit = 510;
+constexpr size_t kBytePointLineLimit = 255;
+
+enum class Attempt { kOk, kFailed, kOutOfMemory };
+
+// ------------------------------------------------------------------ header
+
+// "%d-%d-%d" or "%d:%d:%d": three numbers with one separator between them.
+bool ScanTriple(std::string_view text, char separator, int32_t out[3]) {
+  size_t pos = 0;
+  int64_t v[3];
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && !ScanLiteral(text, pos, std::string_view(&separator, 1))) return false;
+    if (!ScanInt(text, pos, v[i])) return false;
+  }
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(v[i]);
+  return true;
+}
+
+template <size_t N>
+void TakeText(TaggedList& list, const char* key, FixedText<N>& field) {
+  const std::string value = list.Take(key);
+  if (!value.empty()) field = value;
+}
+
+void TakeReal(TaggedList& list, const char* key, double& field) {
+  double v = 0;
+  if (ParseLeadingReal(list.Take(key), v)) field = v;
+}
+
+// Step 3: the header values. Returns false when SIZE is missing.
+bool TakeHeaderValues(TaggedList& list, Channel& c, bool user_logged_in, int64_t& size) {
+  TakeText(list, "LAB NAME", c.lab_name);
+  TakeText(list, "CLIENT", c.client);
+  TakeText(list, "CLIENT ID", c.client_id);
+  TakeText(list, "COLLECTION DATE", c.collection_date);
+  TakeText(list, "HOLDING TIME", c.holding_time);
+  TakeText(list, "METHOD", c.method);
+  TakeText(list, "LAB ID", c.lab_id);
+  TakeText(list, "DESCRIPTION", c.instrument);
+  TakeText(list, "COLUMN", c.column);
+  TakeText(list, "CARRIER", c.carrier);
+  TakeText(list, "SAMPLE", c.sample_name);
+  if (!user_logged_in) TakeText(list, "OPERATOR", c.operator_name);
+  TakeText(list, "QC BATCH", c.qc_batch);
+  TakeText(list, "CONDITIONS", c.conditions);
+  TakeText(list, "CONTROL FILENAME", c.control_file);
+
+  int32_t date[3] = {0, 0, 0};
+  if (!ScanTriple(list.Take("DATE"), '-', date)) date[0] = date[1] = date[2] = 0;
+  c.run_month = date[0], c.run_day = date[1], c.run_year = date[2];
+  int32_t time[3] = {0, 0, 0};
+  if (!ScanTriple(list.Take("TIME"), ':', time)) time[0] = time[1] = time[2] = 0;
+  c.run_hour = time[0], c.run_minute = time[1], c.run_second = time[2];
+
+  int64_t rate = 0;
+  if (!ParseLeadingInt(list.Take("RATE"), rate)) rate = 1;
+  c.rate_index = RateIndex(static_cast<int>(rate));
+  c.rate_hz = RateOfIndex(c.rate_index);
+
+  TakeReal(list, "SAMP WEIGHT", c.sample_weight);
+  TakeReal(list, "STD WEIGHT", c.standard_weight);
+  const bool has_size = ParseLeadingInt(list.Take("SIZE"), size);
+  list.Clear();
+  c.conditions = DecodeLineBreaks(c.conditions.str());
+  return has_size;
+}
+
+// ------------------------------------------------------------------ data
+
+// The least number of bytes SIZE samples can take in a variant: four bytes
+// each in binary, a digit and a line end in text. A SIZE beyond what the
+// file holds is refused before anything is allocated for it.
+bool SizeFits(int64_t size, int64_t bytes_left, bool text_variant) {
+  if (size < 0) return false;
+  return text_variant ? size <= bytes_left / 2 : size <= bytes_left / 4;
+}
+
+bool ReadSamplesText(InputFile& file, Channel& c, int64_t size) {
+  std::string line;
+  Sample* out = c.samples.data();
+  for (int64_t i = 0; i < size; ++i) {
+    if (!file.ReadLine(line, kDataLineLimit)) return false;
+    int64_t v = 0;
+    if (!ParseLeadingInt(line, v)) return false;
+    out[i] = static_cast<Sample>(v);
+  }
+  return true;
+}
+
+bool ReadSamplesBinary(InputFile& file, Channel& c, int64_t size) {
+  const size_t bytes = static_cast<size_t>(size) * sizeof(Sample);
+  if (bytes == 0) return true;
+  // Stored little-endian, which is also this machine's order.
+  return file.Read(c.samples.data(), bytes) == bytes;
+}
+
+// One "IPOINT=..." line: at least the first eight fields, index and apex
+// inside the data.
+bool ApplyPointLine(std::string_view line, Channel& c, int64_t size) {
+  size_t pos = 0;
+  if (!ScanLiteral(line, pos, "IPOINT=")) return false;
+  int64_t n[5];
+  double area = 0, share = 0;
+  int64_t manual = 0, centroid = 0, share_centroid = 0;
+  for (int i = 0; i < 5; ++i) {
+    if ((i > 0 && !ScanLiteral(line, pos, ",")) || !ScanInt(line, pos, n[i])) return false;
+  }
+  if (!ScanLiteral(line, pos, ",") || !ScanReal(line, pos, area)) return false;
+  if (!ScanLiteral(line, pos, ",") || !ScanReal(line, pos, share)) return false;
+  if (!ScanLiteral(line, pos, ",") || !ScanInt(line, pos, manual)) return false;
+  if (ScanLiteral(line, pos, ",") && ScanInt(line, pos, centroid) && ScanLiteral(line, pos, ","))
+    ScanInt(line, pos, share_centroid);
+  const int64_t index = n[1], apex = n[4];
+  if (index < 0 || index >= size || apex < 0 || apex >= size) return false;
+  IntegrationPoint* p = c.ipoints.Create(static_cast<int32_t>(index), static_cast<int32_t>(n[2]),
+                                         static_cast<int32_t>(n[0]));
+  p->baseline = static_cast<int32_t>(n[3]);
+  p->apex = static_cast<int32_t>(apex);
+  p->area = area;
+  p->parent_share = share;
+  p->manual = static_cast<int32_t>(manual);
+  p->centroid = static_cast<int32_t>(centroid);
+  p->share_centroid = static_cast<int32_t>(share_centroid);
+  return true;
+}
+
+bool EndsPointLines(std::string_view line) {
+  return line.empty() || static_cast<unsigned char>(line[0]) < 0x20 || line[0] == '<';
+}
+
+// Reads point lines up to the end or a line that ends them; `stop_line`
+// receives that line and `stop_pos` its position.
+bool ReadPointLines(InputFile& file, Channel& c, int64_t size, bool text_variant,
+                    std::string& stop_line, int64_t& stop_pos) {
+  const size_t limit = text_variant ? kTextPointLineLimit : kBytePointLineLimit;
+  std::string line;
+  stop_line.clear();
+  for (;;) {
+    stop_pos = file.Tell();
+    if (!file.ReadLine(line, limit)) return true;
+    if (EndsPointLines(line)) {
+      stop_line = line;
+      return true;
+    }
+    if (!ApplyPointLine(TrimLineEnd(line), c, size)) return false;
+  }
+}
+
+// A stop on a line that begins with a control character is only a real end
+// when nothing but blank lines and tagged sections follow. Otherwise the data
+// were read in the wrong variant (text lines taken as binary samples) and
+// ended by chance on a line end.
+bool OnlySectionsFollow(InputFile& file, int64_t from) {
+  file.Seek(from);
+  std::string line;
+  while (file.ReadLine(line, kTextPointLineLimit)) {
+    if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x20 && line[0] != '<') return false;
+  }
+  return true;
+}
+
+// Component sections follow the points when the method asks for them.
+bool ReadComponentSections(ChromatogramContext& ctx, InputFile& file, Channel& c,
+                           const std::string& path, std::string line, int64_t line_pos) {
+  if (!ctx.options.load_calibration_with_data || !ctx.hooks.read_components) return true;
+  while (line.rfind("<TYPE>=COMP", 0) == 0) {
+    file.Seek(line_pos);
+    if (!ctx.hooks.read_components(file, c, path)) return false;
+    line_pos = file.Tell();
+    if (!file.ReadLine(line, kTextPointLineLimit)) break;
+  }
+  return true;
+}
+
+Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, int64_t size,
+                        bool text_variant, const std::string& path) {
+  FreeSampleBuffer(c);
+  file.set_text_mode(text_variant);
+  if (!ctx.channels.AllocateSampleBuffer(c, size, ctx.host)) return Attempt::kOutOfMemory;
+  const bool data_ok = text_variant ? ReadSamplesText(file, c, size) : ReadSamplesBinary(file, c, size);
+  if (!data_ok) return Attempt::kFailed;
+  std::string stop_line;
+  int64_t stop_pos = 0;
+  if (!ReadPointLines(file, c, size, text_variant, stop_line, stop_pos)) return Attempt::kFailed;
+  if (!stop_line.empty() && stop_line[0] != '<') {
+    if (!OnlySectionsFollow(file, stop_pos)) return Attempt::kFailed;
+    file.Seek(stop_pos);
+  }
+  if (!ReadComponentSections(ctx, file, c, path, stop_line, stop_pos)) return Attempt::kFailed;
+  return Attempt::kOk;
+}
+
+}  // namespace
+
+int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
+                     Channel* record) {
+  Channel& c = channel >= 0 ? ctx.channels[channel] : *record;
+  const bool ascii = ctx.options.ascii;
+  InputFile file;
+  if (!file.Open(path, ascii)) {
+    ShowFileNotice(ctx.host, Message(msg::kFileNotFound, {path}));
+    return kChromFailed;
+  }
+  TaggedList list;
+  const int header = ReadTaggedHeader(file, path, "CHROM", !ascii, list, ctx.host);
+  if (header != kTaggedRead) return header;
+
+  int64_t size = 0;
+  if (!TakeHeaderValues(list, c, ctx.options.user_logged_in, size)) {
+    file.Close();
+    ShowFileNotice(ctx.host, Message(msg::kNoSizeEntry, {path}));
+    return kChromFailed;
+  }
+  c.run_length = static_cast<int32_t>(ctx.channels.SamplesToMm(size < 0 ? 0 : size));
+  c.data_file = FileNamePart(path);
+
+  const int64_t data_start = file.Tell();
+  const int64_t bytes_left = file.Size() - data_start;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool text_variant = attempt == 0 ? ascii : !ascii;
+    Attempt result = Attempt::kFailed;
+    if (SizeFits(size, bytes_left, text_variant) && file.Seek(data_start)) {
+      result = ReadDataAttempt(ctx, file, c, size, text_variant, path);
+    }
+    if (result == Attempt::kOutOfMemory) {
+      FreeSampleBuffer(c);
+      ctx.host.Warn(Message(msg::kOutOfMemory));
+      return kChromOutOfMemory;
+    }
+    if (result == Attempt::kOk) {
+      file.Close();
+      c.sample_count = static_cast<int32_t>(size);
+      if (channel >= 0) {
+        if (c.ipoints.empty()) {
+          if (ctx.hooks.reintegrate) ctx.hooks.reintegrate(channel);
+        } else {
+          c.integrated_count = c.sample_count;
+          if (ctx.hooks.rebuild_loaded_peaks) ctx.hooks.rebuild_loaded_peaks(channel);
+        }
+      }
+      return kChromRead;
+    }
+    // A failed attempt leaves no buffer that claims samples it does not hold.
+    FreeSampleBuffer(c);
+  }
+  file.Close();
+  ShowFileNotice(ctx.host, Message(msg::kCantReadData, {path}));
+  return kChromFailed;
+}
+
+}  // namespace corv
