@@ -75,19 +75,6 @@ CliArgs ParseArgs(const CliCommand& command, int argc, char** argv) {
 
 }  // namespace
 
-bool CliArgs::HasFlag(const std::string& name) const {
-  for (const std::string& f : flags)
-    if (f == name) return true;
-  return false;
-}
-
-std::optional<std::string> CliArgs::Option(const std::string& name) const {
-  std::optional<std::string> found;
-  for (const auto& [n, v] : options)
-    if (n == name) found = v;
-  return found;
-}
-
 int Main(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
       std::string(argv[1]) == "help") {
