@@ -7,10 +7,13 @@
 
 namespace corv {
 
-// Event codes 0..42. Relays: 0..7 switch relay A..H on, 8..15 off.
+// Event codes 0..42, as stored in event files and in the table. Relays:
+// 0..7 switch relay A..H on, 8..15 switch it off.
 enum EventKind : int32_t {
   kRelayOnA = 0,
+  kRelayOnH = 7,
   kRelayOffA = 8,
+  kRelayOffH = 15,
   kEventZero = 16,
   kEventReverse = 17,
   kEventPeakSensitivity = 18,
@@ -41,12 +44,35 @@ enum EventKind : int32_t {
 };
 inline constexpr int32_t kEventKindCount = 43;
 
+inline constexpr bool IsKnownEventKind(int32_t kind) {
+  return kind >= 0 && kind < kEventKindCount;
+}
+inline constexpr bool IsRelayEvent(int32_t kind) {
+  return kind >= kRelayOnA && kind <= kRelayOffH;
+}
+// Relay 0..7 (A..H) that a relay event switches.
+inline constexpr int RelayOfEvent(int32_t kind) {
+  return kind % 8;
+}
+// Kinds whose payload is `text`.
+inline constexpr bool IsTextEvent(int32_t kind) {
+  return kind == kEventDosCommand || kind == kEventSound || kind == kEventAutosamplerControl;
+}
+inline constexpr bool IsSensitivityEvent(int32_t kind) {
+  return kind == kEventPeakSensitivity || kind == kEventBaseSensitivity;
+}
+inline constexpr bool IsPumpEvent(int32_t kind) {
+  return kind == kEventPumpStart || kind == kEventPumpStop;
+}
+
+// Only the payload field of the row's kind is meaningful; the others stay 0
+// or empty.
 struct EventEntry {
   int32_t kind = 0;
-  int32_t time = 0;            // milli-minutes from run start
-  double value = 0;            // sensitivity events
-  uint32_t pump = 0;           // pump events, 1..6
-  FixedText<2000> text;        // command, sound file, autosampler script
+  int32_t time = 0;      // milli-minutes from run start
+  double value = 0;      // sensitivity events
+  uint32_t pump = 0;     // pump events, 1..6
+  FixedText<2000> text;  // command, sound file, autosampler script (1999 UTF-16 units)
 };
 
 }  // namespace corv

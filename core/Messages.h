@@ -30,6 +30,22 @@ inline constexpr int kGroupAlreadyRunning = 201;        // "Group is already run
 // Texts without a number of their own get numbers from 9000 on.
 inline constexpr int kNotEnoughMemoryForChannel = 9001; // "Not enough memory for channel %d"
 inline constexpr int kNoSizeEntry = 9002;               // "No <SIZE>= entry in file \"%s\""
+// Names of the event kinds shown in event lists and print.
+inline constexpr int kEventNameZero = 141;              // "ZERO"; 142..155 the kinds up to "DOS COMMAND"
+inline constexpr int kEventNameRubberBand = 229;        // "INTEG RUBBER BAND"
+inline constexpr int kEventNameSound = 278;             // "SOUND"
+inline constexpr int kEventNameAbsorbanceOn = 334;      // "ABSORBANCE ON"
+inline constexpr int kEventNameAbsorbanceOff = 335;     // "ABSORBANCE OFF"
+inline constexpr int kEventNameIntegZero = 337;         // "INTEG ZERO"
+inline constexpr int kEventNameDataZero = 338;          // "DATA ZERO"
+inline constexpr int kEventNameDataNormal = 339;        // "DATA NORMAL"
+inline constexpr int kEventNameRubberBandStop = 351;    // "INTEG RUBBER BAND STOP"
+inline constexpr int kEventNamePumpStart = 363;         // "PUMP START"
+inline constexpr int kEventNamePumpStop = 364;          // "PUMP STOP"
+inline constexpr int kEventNameAutosampler = 377;       // "AUTOSAMPLER CONTROL"
+inline constexpr int kEventNameRelayOnA = 380;          // "A ON" .. "H ON" (380..387)
+inline constexpr int kEventNameRelayOffA = 388;         // "A OFF" .. "H OFF" (388..395)
+inline constexpr int kEventNameZero100 = 9003;          // "ZERO 100"
 }  // namespace msg
 
 // The text of message `number`: its override when one is set, else the
