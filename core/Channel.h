@@ -132,11 +132,18 @@ struct Channel {
   std::vector<PointList> undo_points;
   std::vector<PointList> redo_points;
   int32_t detect_step = 0;
-  double detect_threshold = 0;
+  int32_t detect_threshold = 0;
   int32_t detect_count = 0;
   int32_t detect_start = 0;
   double base_threshold = 0;
   int32_t integ_mode = 0;
+  // Sample index the detector examines next, so that a pass continues the
+  // stride of the one before it.
+  int32_t detect_next = 0;
+  // Where the stay-below-data walk of the next pass goes on: the index of the
+  // point it stopped at, and the granularity it walked with (0: from the start).
+  int32_t below_data_from = 0;
+  int32_t below_data_granularity = 0;
 
   // 15. Post-run settings
   int32_t postrun_save_data = 0;

@@ -49,6 +49,17 @@ IntegrationPoint* PointList::FindAtOrBefore(int32_t index) {
   return &std::prev(it)->second;
 }
 
+const IntegrationPoint* PointList::Find(int32_t index) const {
+  auto it = points_.find(index);
+  return it == points_.end() ? nullptr : &it->second;
+}
+
+const IntegrationPoint* PointList::FindAtOrBefore(int32_t index) const {
+  auto it = points_.upper_bound(index);
+  if (it == points_.begin()) return nullptr;
+  return &std::prev(it)->second;
+}
+
 void PointList::Remove(IntegrationPoint* point) {
   if (point == nullptr) return;
   if (point->prev) point->prev->next = point->next;

@@ -64,6 +64,8 @@ class PointList {
   IntegrationPoint* Find(int32_t index);
   // The last point with an index at or below `index`, or null.
   IntegrationPoint* FindAtOrBefore(int32_t index);
+  const IntegrationPoint* Find(int32_t index) const;
+  const IntegrationPoint* FindAtOrBefore(int32_t index) const;
   void Remove(IntegrationPoint* point);
   void Clear() { points_.clear(); }
 
