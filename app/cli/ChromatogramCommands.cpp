@@ -5,6 +5,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 
 namespace corv::cli {
@@ -44,14 +45,6 @@ nlohmann::ordered_json HeaderJson(const Channel& c) {
   };
 }
 
-nlohmann::ordered_json PointJson(const IntegrationPoint& p) {
-  return {{"type", p.type},         {"index", p.index},
-          {"value", p.value},       {"baseline", p.baseline},
-          {"apex", p.apex},         {"area", p.area},
-          {"parent_share", p.parent_share}, {"manual", p.manual},
-          {"centroid", p.centroid}, {"share_centroid", p.share_centroid}};
-}
-
 void PrintText(const Channel& c, bool samples, bool points, std::ostream& out) {
   const nlohmann::ordered_json header = HeaderJson(c);
   for (const auto& [key, value] : header.items()) {
@@ -62,12 +55,8 @@ void PrintText(const Channel& c, bool samples, bool points, std::ostream& out) {
     for (int32_t i = 0; i < c.sample_count; ++i) out << c.samples[static_cast<size_t>(i)] << "\n";
   }
   if (points) {
-    out << "points: type,index,value,baseline,apex,area,parent_share,manual,centroid,share_centroid\n";
-    for (const auto& [index, p] : c.ipoints) {
-      out << p.type << ',' << p.index << ',' << p.value << ',' << p.baseline << ',' << p.apex << ','
-          << FormatFixed(p.area) << ',' << FormatFixed(p.parent_share) << ',' << p.manual << ','
-          << p.centroid << ',' << p.share_centroid << "\n";
-    }
+    out << "points: " << PointCsvHeader() << "\n";
+    for (const auto& [index, p] : c.ipoints) out << PointCsvRow(p) << "\n";
   }
 }
 
@@ -75,7 +64,7 @@ void PrintText(const Channel& c, bool samples, bool points, std::ostream& out) {
 
 int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"expected one chromatogram file"};
-  CliSession session(err);
+  CliSession session(err, args.settings_file);
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
   const Channel& c = session.channels()[0];
   const bool samples = args.HasFlag("samples");
@@ -96,7 +85,7 @@ int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 2) throw UsageError{"expected IN and OUT"};
-  CliSession session(err);
+  CliSession session(err, args.settings_file);
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
   auto& ctx = session.chromatograms();
   ctx.options.ascii = CliSession::IsTextChromatogramName(args.positional[1]);

@@ -12,6 +12,7 @@ namespace corv::cli {
 int RunVersion(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -22,6 +23,11 @@ const std::vector<CliCommand>& Commands() {
        "header fields, rate, sample and point counts of a chromatogram file", {}, RunInfo},
       {"convert", "convert IN OUT [--json]",
        "write a chromatogram in the variant OUT's extension names (.CHR or .ASC)", {}, RunConvert},
+      {"integrate",
+       "integrate FILE [--events EVT] [--peak-sens P] [--base-sens B] [--area-reject A] [--json]",
+       "re-integrate a chromatogram and print its points and peak records (CSV or JSON)",
+       {"events", "peak-sens", "base-sens", "area-reject"},
+       RunIntegrate},
   };
   return commands;
 }

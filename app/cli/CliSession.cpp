@@ -1,13 +1,41 @@
 #include "app/cli/CliSession.h"
 
 #include "core/Text.h"
+#include "integration/BaselineValues.h"
+#include "integration/PeakResults.h"
+#include "integration/Reintegrate.h"
+#include "method/SettingsKeys.h"
+#include "method/SettingsLocation.h"
+#include "method/UserProfile.h"
 
 namespace corv::cli {
 
-CliSession::CliSession(std::ostream& err)
-    : host_(&err), chromatograms_{channels_, host_, ChromatogramOptions{}, ChromatogramHooks{}} {
+namespace {
+
+std::string SettingsPath(const std::string& given) {
+  if (!given.empty()) return given;
+  return ResolveSettingsPath({}, ExecutableDirectory());
+}
+
+}  // namespace
+
+CliSession::CliSession(std::ostream& err, const std::string& settings_file)
+    : host_(&err),
+      settings_(SettingsPath(settings_file)),
+      chromatograms_{channels_, host_, ChromatogramOptions{}, ChromatogramHooks{}} {
   // The tool answers every question itself.
   host_.set_unattended(true);
+
+  integration_.host = &host_;
+  integration_.options.stay_below_data = settings_.Read(settings::kBaselineStayBelowData) != 0;
+  integration_.options.granularity = settings_.Read(settings::kBaselineGranularity);
+
+  chromatograms_.options.program_dir = ExecutableDirectory();
+  chromatograms_.options.short_date_format = UserShortDateFormat();
+  ChromatogramHooks& hooks = chromatograms_.hooks;
+  hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
+  hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
+  hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
 }
 
 bool CliSession::IsTextChromatogramName(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // What every subcommand works in: the six channels, a headless host that
-// echoes notices to standard error, and the chromatogram file context with
-// the higher layers' hooks wired in.
+// echoes notices to standard error, the settings file, and the chromatogram
+// and integration contexts with the layers above them wired in.
 
 #include <iosfwd>
 #include <memory>
@@ -9,17 +9,22 @@
 
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
+#include "integration/IntegrationContext.h"
+#include "method/SettingsFile.h"
 #include "platform/HeadlessHost.h"
 
 namespace corv::cli {
 
 class CliSession {
  public:
-  explicit CliSession(std::ostream& err);
+  // `settings_file` empty: MELDRIX.INI beside the program.
+  CliSession(std::ostream& err, const std::string& settings_file);
 
   HeadlessHost& host() { return host_; }
   ChannelTable& channels() { return channels_; }
   ChromatogramContext& chromatograms() { return chromatograms_; }
+  IntegrationContext& integration() { return integration_; }
+  SettingsFile& settings() { return settings_; }
 
   // True when `path` names a text chromatogram (.ASC, any case).
   static bool IsTextChromatogramName(const std::string& path);
@@ -30,7 +35,9 @@ class CliSession {
 
  private:
   HeadlessHost host_;
+  SettingsFile settings_;
   ChannelTable channels_;
+  IntegrationContext integration_;
   ChromatogramContext chromatograms_;
 };
 

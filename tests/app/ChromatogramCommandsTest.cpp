@@ -52,7 +52,7 @@ TEST(ChromatogramCommandsTest, InfoAsJsonAndText) {
   std::ostringstream text;
   ASSERT_EQ(RunInfo(args, text, err), 0);
   EXPECT_NE(text.str().find("sample_count: 4\n"), std::string::npos);
-  EXPECT_NE(text.str().find("2,3,40,40,0,0.000000,0.000000,0,0,0\n"), std::string::npos);
+  EXPECT_NE(text.str().find("2,3,40,40,0,0.000000,0.000000,0,0,0,0\n"), std::string::npos);
 }
 
 TEST(ChromatogramCommandsTest, ConvertKeepsHeaderSamplesAndPoints) {

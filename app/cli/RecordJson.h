@@ -1,0 +1,20 @@
+#pragma once
+// The integration records as JSON and CSV, under their own field names.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/IntegrationPoint.h"
+
+namespace corv::cli {
+
+nlohmann::ordered_json PointJson(const IntegrationPoint& p);
+nlohmann::ordered_json PeakJson(const PeakRecord& r);
+
+// CSV header and rows with the same fields, reals with six decimals.
+std::string PointCsvHeader();
+std::string PointCsvRow(const IntegrationPoint& p);
+std::string PeakCsvHeader();
+std::string PeakCsvRow(const PeakRecord& r);
+
+}  // namespace corv::cli
