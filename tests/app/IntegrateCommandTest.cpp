@@ -45,11 +45,11 @@ TEST(IntegrateCommandTest, FindsThePeakAndHonoursEvents) {
   EXPECT_GT(doc["peaks"][0]["area"].get<double>(), 0);
   EXPECT_GE(doc["points"].size(), 2u);
 
-  test::WriteFileBytes(dir.File("none.evt"), "<TYPE>=EVENT\r\nINTEG NONE AT 0\r\r\n");
-  args.options = {{"events", dir.File("none.evt")}};
-  std::ostringstream none;
-  ASSERT_EQ(RunIntegrate(args, none, err), 0) << err.str();
-  EXPECT_TRUE(nlohmann::json::parse(none.str())["peaks"].empty());
+  test::WriteFileBytes(dir.File("inhibit.evt"), "<TYPE>=EVENT\r\nINTEG INHIBIT AT 0\r\r\n");
+  args.options = {{"events", dir.File("inhibit.evt")}};
+  std::ostringstream inhibited;
+  ASSERT_EQ(RunIntegrate(args, inhibited, err), 0) << err.str();
+  EXPECT_TRUE(nlohmann::json::parse(inhibited.str())["peaks"].empty());
 }
 
 TEST(IntegrateCommandTest, CsvAndBadOptions) {
