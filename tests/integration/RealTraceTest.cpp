@@ -36,7 +36,7 @@ std::vector<int32_t> LoadExport(const std::string& path) {
 
 TEST(RealTraceTest, FindsTheSixPeaksOfTheHplcSample) {
   const char* dir = std::getenv("CORV_REAL_DATA");
-  if (dir == nullptr) GTEST_SKIP() << "CORV_REAL_DATA is not set";
+  ASSERT_NE(dir, nullptr) << "CORV_REAL_DATA is not set";
   const std::vector<int32_t> samples = LoadExport(std::string(dir) + "/hplcpy_sample.txt");
   ASSERT_EQ(samples.size(), 4801u);
 

@@ -172,10 +172,8 @@ TEST_F(EventFileTest, SaveLogsAndSkipsUnknownKinds) {
 
 TEST_F(EventFileTest, NumbersAreWrittenWithAPointWhateverTheLocale) {
   const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "scripts/install-deps.sh generates de_DE.UTF-8";
   EventEntry e;
   e.kind = kEventBaseSensitivity;
   e.value = 2.25;

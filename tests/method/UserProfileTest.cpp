@@ -47,7 +47,7 @@ TEST(UserProfileTest, PlainAndUnknownLocalesGiveTheDefaults) {
 }
 
 TEST(UserProfileTest, FollowsTheUsersLocale) {
-  if (!LocaleInstalled("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+  ASSERT_TRUE(LocaleInstalled("de_DE.UTF-8")) << "scripts/install-deps.sh generates it";
   const LocaleEnv env("de_DE.UTF-8");
   EXPECT_EQ(UserDecimalSeparator(), ",");
   EXPECT_EQ(UserShortDateFormat(), "%d.%m.%Y");
