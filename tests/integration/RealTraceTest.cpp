@@ -10,6 +10,7 @@
 
 #include "integration/IntegrationParameters.h"
 #include "integration/Reintegrate.h"
+#include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
@@ -35,9 +36,7 @@ std::vector<int32_t> LoadExport(const std::string& path) {
 }
 
 TEST(RealTraceTest, FindsTheSixPeaksOfTheHplcSample) {
-  const char* dir = std::getenv("CORV_REAL_DATA");
-  ASSERT_NE(dir, nullptr) << "CORV_REAL_DATA is not set";
-  const std::vector<int32_t> samples = LoadExport(std::string(dir) + "/hplcpy_sample.txt");
+  const std::vector<int32_t> samples = LoadExport(test::RealDataDir() + "/hplcpy_sample.txt");
   ASSERT_EQ(samples.size(), 4801u);
 
   ChannelTable table;

@@ -32,7 +32,12 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::string RealDataDir() {
   const char* env = std::getenv("CORV_REAL_DATA");
-  return env ? env : "../shared/data/real";
+  return env ? env : CORV_REAL_DATA_DIR;
+}
+
+std::string TestDataDir() {
+  const char* env = std::getenv("CORV_TEST_DATA");
+  return env ? env : CORV_TEST_DATA_DIR;
 }
 
 }  // namespace corv::test

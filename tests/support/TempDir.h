@@ -22,7 +22,10 @@ class TempDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
-// Directory of the real chromatograms shared with the project.
+// Directory of the real chromatograms shared with the project
+// (CORV_REAL_DATA overrides the one the build was configured with).
 std::string RealDataDir();
+// Directory of the project's own fixtures, tests/data.
+std::string TestDataDir();
 
 }  // namespace corv::test
