@@ -73,6 +73,9 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {394, "G OFF"},
       {395, "H OFF"},
       {9003, "ZERO 100"},
+      {9004, "%s not found"},
+      {9005, "Acquisition system is not functioning"},
+      {9006, "Cannot clear group during run"},
   };
   return texts;
 }

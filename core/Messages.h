@@ -46,6 +46,10 @@ inline constexpr int kEventNameAutosampler = 377;       // "AUTOSAMPLER CONTROL"
 inline constexpr int kEventNameRelayOnA = 380;          // "A ON" .. "H ON" (380..387)
 inline constexpr int kEventNameRelayOffA = 388;         // "A OFF" .. "H OFF" (388..395)
 inline constexpr int kEventNameZero100 = 9003;          // "ZERO 100"
+// Acquisition driver and run control.
+inline constexpr int kLibraryNotFound = 9004;           // "%s not found"
+inline constexpr int kAcquisitionNotFunctioning = 9005; // "Acquisition system is not functioning"
+inline constexpr int kCannotClearGroupDuringRun = 9006; // "Cannot clear group during run"
 }  // namespace msg
 
 // The text of message `number`: its override when one is set, else the

@@ -58,10 +58,15 @@ bool MergeForward(const Channel& channel, const IntegrationPoint& p, Accumulated
   return true;
 }
 
+// The channel's own record with this apex. Its own records stay sorted by
+// apex, so the search from the back stops at the first smaller apex; copies
+// merged from other channels are never this channel's record.
 PeakRecord* FindRecordByApex(PeakList& peaks, int32_t apex) {
   auto& records = peaks.records();
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    if (it->merged) continue;
     if (it->apex == apex) return &*it;
+    if (it->apex < apex) break;
   }
   return nullptr;
 }
