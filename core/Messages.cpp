@@ -76,6 +76,7 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9004, "%s not found"},
       {9005, "Acquisition system is not functioning"},
       {9006, "Cannot clear group during run"},
+      {9007, "Can't read components in %s"},
   };
   return texts;
 }

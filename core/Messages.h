@@ -50,6 +50,8 @@ inline constexpr int kEventNameZero100 = 9003;          // "ZERO 100"
 inline constexpr int kLibraryNotFound = 9004;           // "%s not found"
 inline constexpr int kAcquisitionNotFunctioning = 9005; // "Acquisition system is not functioning"
 inline constexpr int kCannotClearGroupDuringRun = 9006; // "Cannot clear group during run"
+// Component table.
+inline constexpr int kCantReadComponents = 9007;        // "Can't read components in %s"
 }  // namespace msg
 
 // The text of message `number`: its override when one is set, else the

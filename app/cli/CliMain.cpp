@@ -24,9 +24,12 @@ const std::vector<CliCommand>& Commands() {
       {"convert", "convert IN OUT [--json]",
        "write a chromatogram in the variant OUT's extension names (.CHR or .ASC)", {}, RunConvert},
       {"integrate",
-       "integrate FILE [--events EVT] [--peak-sens P] [--base-sens B] [--area-reject A] [--json]",
-       "re-integrate a chromatogram and print its points and peak records (CSV or JSON)",
-       {"events", "peak-sens", "base-sens", "area-reject"},
+       "integrate FILE [--events EVT] [--peak-sens P] [--base-sens B] [--area-reject A]\n"
+       "            [--components CPT] [--columns LIST] [--json]",
+       "re-integrate a chromatogram and print its points and peak records (CSV or JSON); with\n"
+       "      components or columns (numbers or headers, default 0,1,2,3,4,5,8,9) also the results\n"
+       "      table; --json gives every results column of every row",
+       {"events", "peak-sens", "base-sens", "area-reject", "components", "columns"},
        RunIntegrate},
   };
   return commands;

@@ -7,6 +7,7 @@
 #include "method/SettingsKeys.h"
 #include "method/SettingsLocation.h"
 #include "method/UserProfile.h"
+#include "quant/ComponentFile.h"
 
 namespace corv::cli {
 
@@ -27,6 +28,7 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
   host_.set_unattended(true);
 
   integration_.host = &host_;
+  integration_.results = &results_;
   integration_.options.stay_below_data = settings_.Read(settings::kBaselineStayBelowData) != 0;
   integration_.options.granularity = settings_.Read(settings::kBaselineGranularity);
 
@@ -36,6 +38,7 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
   hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
   hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
   hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
+  InstallComponentSectionHooks(hooks, host_);
 }
 
 bool CliSession::IsTextChromatogramName(const std::string& path) {

@@ -12,6 +12,8 @@
 #include "integration/IntegrationContext.h"
 #include "method/SettingsFile.h"
 #include "platform/HeadlessHost.h"
+#include "quant/ComponentResultsPass.h"
+#include "quant/QuantContext.h"
 
 namespace corv::cli {
 
@@ -25,6 +27,8 @@ class CliSession {
   ChromatogramContext& chromatograms() { return chromatograms_; }
   IntegrationContext& integration() { return integration_; }
   SettingsFile& settings() { return settings_; }
+  // Identification and quantitation over the session's channels.
+  const QuantContext& quant() const { return quant_; }
 
   // True when `path` names a text chromatogram (.ASC, any case).
   static bool IsTextChromatogramName(const std::string& path);
@@ -39,6 +43,8 @@ class CliSession {
   ChannelTable channels_;
   IntegrationContext integration_;
   ChromatogramContext chromatograms_;
+  QuantContext quant_{&channels_, nullptr};
+  ComponentResultsPass results_{quant_};
 };
 
 }  // namespace corv::cli

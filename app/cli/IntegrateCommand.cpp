@@ -1,14 +1,20 @@
-// integrate: re-integrate a stored chromatogram with given settings and events.
+// integrate: re-integrate a stored chromatogram with given settings, events and
+// components, and print its points, peak records and results columns.
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/RecordJson.h"
+#include "app/cli/ResultRows.h"
 #include "core/NumberText.h"
+#include "core/Paths.h"
 #include "integration/Reintegrate.h"
 #include "method/EventFile.h"
+#include "quant/ComponentFile.h"
 
 namespace corv::cli {
 
@@ -24,20 +30,34 @@ double RealOption(const CliArgs& args, const char* name, double current) {
   return v;
 }
 
-void PrintCsv(const Channel& c, std::ostream& out) {
+// The results table follows the peaks when components or columns were asked for.
+void PrintCsv(const Channel& c, const MeasureContext& measures, const std::vector<int>* columns,
+              std::ostream& out) {
   out << "# points\n" << PointCsvHeader() << "\n";
   for (const auto& [index, p] : c.ipoints) out << PointCsvRow(p) << "\n";
   out << "# peaks\n" << PeakCsvHeader() << "\n";
   for (const PeakRecord& r : c.peak_results) out << PeakCsvRow(r) << "\n";
+  if (columns != nullptr) out << "# results\n" << ResultsCsv(measures, c, *columns);
 }
 
-void PrintJson(const Channel& c, std::ostream& out) {
+void PrintJson(const Channel& c, const MeasureContext& measures, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["points"] = nlohmann::ordered_json::array();
   for (const auto& [index, p] : c.ipoints) doc["points"].push_back(PointJson(p));
   doc["peaks"] = nlohmann::ordered_json::array();
   for (const PeakRecord& r : c.peak_results) doc["peaks"].push_back(PeakJson(r));
+  doc["results"] = ResultsJson(measures, c);
   out << doc.dump(2) << "\n";
+}
+
+// The channel's component table from --components; false when it could not
+// be read (the host has shown why).
+bool LoadComponents(CliSession& session, Channel& c, const std::string& path) {
+  const size_t shown = session.host().Messages().size();
+  ReadComponentFile(path, c, nullptr, session.host());
+  if (session.host().Messages().size() != shown) return false;
+  c.component_file = FileNamePart(path);
+  return true;
 }
 
 }  // namespace
@@ -51,16 +71,25 @@ int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err) {
   c.base_sensitivity = RealOption(args, "base-sens", c.base_sensitivity);
   c.area_reject = RealOption(args, "area-reject", c.area_reject);
   c.integrate = 1;  // the command exists to integrate
+  const auto column_list = args.Option("columns");
+  const bool with_results = column_list || args.Option("components");
+  const std::vector<int> columns =
+      ParseColumnList(column_list.value_or(std::string(kDefaultResultColumns)));
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
+  if (const auto components = args.Option("components")) {
+    if (!LoadComponents(session, c, *components)) return 1;
+  }
   if (const auto events = args.Option("events")) {
     c.event_file = *events;
     if (!ReadEventFile(c, "", session.host())) return 1;
   }
   Reintegrate(session.channels(), 0, session.integration());
+  MeasureContext measures;
+  measures.quant = session.quant();
   if (args.json) {
-    PrintJson(c, out);
+    PrintJson(c, measures, out);
   } else {
-    PrintCsv(c, out);
+    PrintCsv(c, measures, with_results ? &columns : nullptr, out);
   }
   return 0;
 }
