@@ -13,6 +13,7 @@ int RunVersion(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
@@ -32,6 +33,10 @@ const std::vector<CliCommand>& Commands() {
        "      table; --json gives every results column of every row",
        {"events", "peak-sens", "base-sens", "area-reject", "components", "columns"},
        RunIntegrate},
+      {"acquire", "acquire [CONTROLFILE] [--group G] [--dir INSTALLATION] [--json]",
+       "start up without windows, run one group until it ends, save and list its chromatograms",
+       {"group", "dir"},
+       RunAcquire},
       {"method", "method CON [--json] [--save OUT]",
        "print a control file's settings and per-channel files; --save writes it back", {"save"},
        RunMethod},

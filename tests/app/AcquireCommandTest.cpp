@@ -1,0 +1,62 @@
+// The real command-line program with the simulator driver on a copy of the
+// demo installation: one short run of group 0, saved and read back.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+std::string RunProgram(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buf{};
+  size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
+  status = ::pclose(pipe);
+  return output;
+}
+
+TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  // Six seconds instead of a minute, with a peak inside them.
+  std::string con = test::ReadFileBytes(dir.File("DEFAULT.CON"));
+  for (size_t p = con.find("TIME>=1000"); p != std::string::npos; p = con.find("TIME>=1000"))
+    con.replace(p, 10, "TIME>=100");
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
+  test::WriteFileBytes(dir.File("simulator.ini"),
+                       "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.05:150000:0.01\n"
+                       "[Channel2]\nPeaks=\n");
+
+  int status = -1;
+  const std::string out = RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                                         " " CORV_CLI_PATH " acquire --json --dir " + dir.path() +
+                                         " 2>&1",
+                                     status);
+  ASSERT_EQ(status, 0) << out;
+  const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
+  ASSERT_EQ(doc["runs"].size(), 2u) << out;
+  EXPECT_EQ(doc["runs"][0]["sample_count"], 60);
+  EXPECT_EQ(doc["runs"][0]["peaks"].size(), 1u) << out;
+  EXPECT_TRUE(doc["runs"][1]["peaks"].empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.File("DEMO1.CHR")));
+  EXPECT_NE(test::ReadFileBytes(dir.File("simulator.log")).find("init"), std::string::npos);
+
+  const std::string info =
+      RunProgram(std::string(CORV_CLI_PATH) + " info --json " + dir.File("DEMO1.CHR"), status);
+  ASSERT_EQ(status, 0) << info;
+  EXPECT_EQ(nlohmann::json::parse(info)["sample_count"], 60);
+}
+
+}  // namespace
+}  // namespace corv
