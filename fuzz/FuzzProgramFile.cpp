@@ -2,7 +2,6 @@
 // segment written and read again writes the same line; a program read from a
 // file survives a save and a load with all its segments and the same bytes;
 // setpoints and outputs over any time are computed without overflow.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,37 +20,9 @@
 #include "method/ProgramFile.h"
 #include "method/ProgramOutput.h"
 #include "platform/HeadlessHost.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-int InputFd() {
-  static const int fd = ::memfd_create("program-file", MFD_CLOEXEC);
-  return fd;
-}
-
-bool StoreInput(const uint8_t* data, size_t size) {
-  const int fd = InputFd();
-  if (fd < 0 || ::ftruncate(fd, 0) != 0) return false;
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-const std::string& OutputDir() {
-  static const std::string dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fuzz-program-XXXXXX").string();
-    return ::mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
-  }();
-  return dir;
-}
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,10 +34,10 @@ void CheckLine(std::string_view line) {
   if (!segment) return;
   const std::string written = corv::FormatSegmentLine(*segment);
   const auto again = corv::ParseSegmentLine(written);
-  Check(again.has_value());
-  Check(again->start_value == segment->start_value && again->end_value == segment->end_value &&
+  corv::fuzz::Check(again.has_value());
+  corv::fuzz::Check(again->start_value == segment->start_value && again->end_value == segment->end_value &&
         again->hold_time == segment->hold_time);
-  Check(corv::FormatSegmentLine(*again) == written);
+  corv::fuzz::Check(corv::FormatSegmentLine(*again) == written);
 }
 
 void CheckLines(std::string_view input) {
@@ -100,29 +71,29 @@ void CheckFile() {
   corv::ChannelTable channels;
   corv::Channel& channel = channels[0];
   channel.index = 0;
-  channel.temp_file = "/proc/self/fd/" + std::to_string(InputFd());
-  if (!corv::ReadProgramFile(channel, "", host) || OutputDir().empty()) return;
+  channel.temp_file = corv::fuzz::InputPath();
+  if (!corv::ReadProgramFile(channel, "", host) || corv::fuzz::ScratchDir().empty()) return;
   for (int ch : {1, 5}) channels[ch].program = channel.program;
   CheckOutputs(channels);
-  const std::string saved = OutputDir() + "/saved.tem";
-  Check(corv::WriteProgramFile(channel, saved, host));
+  const std::string saved = corv::fuzz::ScratchDir() + "/saved.tem";
+  corv::fuzz::Check(corv::WriteProgramFile(channel, saved, host));
   corv::Channel reread;
   reread.temp_file = saved;
-  Check(corv::ReadProgramFile(reread, "", host));
-  Check(reread.program.size() == channel.program.size());
-  const std::string resaved = OutputDir() + "/resaved.tem";
-  Check(corv::WriteProgramFile(reread, resaved, host));
+  corv::fuzz::Check(corv::ReadProgramFile(reread, "", host));
+  corv::fuzz::Check(reread.program.size() == channel.program.size());
+  const std::string resaved = corv::fuzz::ScratchDir() + "/resaved.tem";
+  corv::fuzz::Check(corv::WriteProgramFile(reread, resaved, host));
   corv::Channel third;
   third.temp_file = resaved;
-  Check(corv::ReadProgramFile(third, "", host));
-  Check(corv::WriteProgramFile(third, saved, host));
-  Check(Bytes(saved) == Bytes(resaved));
+  corv::fuzz::Check(corv::ReadProgramFile(third, "", host));
+  corv::fuzz::Check(corv::WriteProgramFile(third, saved, host));
+  corv::fuzz::Check(Bytes(saved) == Bytes(resaved));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLines(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (StoreInput(data, size)) CheckFile();
+  if (corv::fuzz::StoreInput(data, size)) CheckFile();
   return 0;
 }

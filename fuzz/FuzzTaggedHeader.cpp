@@ -1,7 +1,6 @@
 // Arbitrary bytes as a file through the tagged-block reader, in both
 // variants, with and without a kind to check, then a few lookups and a look
 // at the body where the reader left the file.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,27 +10,11 @@
 #include "core/FileIO.h"
 #include "core/TaggedFile.h"
 #include "platform/HeadlessHost.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 // One in-memory file, rewritten for every input.
-int InputFd() {
-  static const int fd = ::memfd_create("tagged-header", MFD_CLOEXEC);
-  return fd;
-}
-
-bool StoreInput(const uint8_t* data, size_t size) {
-  const int fd = InputFd();
-  if (fd < 0 || ::ftruncate(fd, 0) != 0) return false;
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void ReadOnce(const std::string& path, bool byte_variant, std::string_view expected_type) {
   corv::InputFile file;
   if (!file.Open(path, !byte_variant)) return;
@@ -49,8 +32,8 @@ void ReadOnce(const std::string& path, bool byte_variant, std::string_view expec
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!StoreInput(data, size)) return 0;
-  const std::string path = "/proc/self/fd/" + std::to_string(InputFd());
+  if (!corv::fuzz::StoreInput(data, size)) return 0;
+  const std::string path = corv::fuzz::InputPath();
   for (bool byte_variant : {false, true}) {
     ReadOnce(path, byte_variant, "");
     ReadOnce(path, byte_variant, byte_variant ? "CHROM" : "CONTROL");
