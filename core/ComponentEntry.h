@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -27,11 +30,84 @@ enum PeakRule : int32_t {
 
 enum MeasureBy : int32_t { kMeasureArea = 0, kMeasureHeight = 1 };
 
-// The calibration the row carries. Only the level weights have a value of
-// their own in a new row; levels, history, fit settings and the tabulated
-// curve belong to the calibration file and join this block with it.
+inline constexpr int kQcLevels = 3;
+inline constexpr int kQcViews = 2;
+inline constexpr int kQcSampleTypes = 4;
+inline constexpr int kQcMdlValues = 3;
+
+// One level of a calibration. A level is empty when its amount and response
+// are 0.
+struct CalibrationLevel {
+  double response = 0;   // area, height (mV) or internal-standard ratio of the latest calibration
+  double amount = 0;     // amount injected
+  double previous1 = 0;  // the response before `response`
+  double previous2 = 0;  // the response before that
+};
+
+// One point of the tabulated curve; points follow the order they were made
+// in, which is ascending response for a rising curve.
+struct CurvePoint {
+  double x = 0;  // response
+  double y = 0;  // amount
+};
+
+// QC sample types, in the order the calibration file keys use.
+enum QcSampleType : int32_t { kQcBlank = 0, kQcSample = 1, kQcSpike = 2, kQcQcc = 3 };
+
+// A control limit the user set in place of the computed one; 0 means none.
+struct QcLimitOverride {
+  double lower = 0;
+  double upper = 0;
+};
+
+// One posted QC result.
+struct QcEntry {
+  double area = 0;       // quant_area of the component's record, 0 without one
+  double amount = 0;     // its amount, 0 when negative or without a record
+  int32_t level = 0;     // QC level 0..2
+  int32_t type = 0;      // QcSampleType
+  int32_t order = 0;     // replicate order within the batch, from 0
+  int64_t time = 0;      // posted at, seconds since 1970
+  double retention = 0;  // apex time of the record, milli-minutes; 0 without one
+  FixedText<50> comment;
+  FixedText<14> batch;  // the channel's QC batch text, cut to 13 characters
+};
+
+// What the last fit of the curve gave besides its points: the coefficients
+// (0 where the method has none), the formula shown to the user, and whether
+// the curve is a straight line (which picks the r² formula).
+struct CurveFitSummary {
+  std::string formula;
+  double a = 0, b = 0, c = 0;
+  bool linear = false;
+};
+
+// The calibration the row carries: its levels with their history and
+// weights, how the curve is fitted and the tabulated curve, and the QC
+// reference values, limits and history. Everything but the weights starts
+// empty; the calibration file fills it.
 struct ComponentCalibration {
+  std::array<CalibrationLevel, kCalibrationLevels> levels{};  // ascending amount
+  // How many times each level's point counts in fits and statistics.
   std::array<uint32_t, kCalibrationLevels> level_weight{1, 1, 1, 1, 1, 1, 1};
+  int32_t history_use = 0;        // 0 current response, 1 averaged with one previous, 2 with two
+  int32_t descending = 0;         // levels are listed and chosen from the highest amount down
+  int32_t fit_method = 0;         // FitMethod, 0..7
+  int32_t loglog = 0;             // the calibration graph is drawn on log/log axes
+  int32_t internal_standard = 0;  // the dialog was opened for an internal-standard component
+
+  // QC reference values and limits, kept as the file holds them.
+  std::array<std::array<double, kQcSampleTypes>, kQcLevels> qc_expected{};
+  std::array<std::array<int32_t, kQcSampleTypes>, kQcLevels> qc_points_used{};  // 0: all
+  std::array<std::array<std::array<QcLimitOverride, kQcSampleTypes>, kQcViews>, kQcLevels>
+      qc_limit_override{};
+  // Minimum detection level, minimum quantitation level, quantitation limit.
+  std::array<double, kQcMdlValues> qc_mdl{};
+  std::list<QcEntry> qc_history;  // newest first
+
+  int64_t calib_time = 0;  // last recalibration or level edit, seconds since 1970; 0 never
+  std::vector<CurvePoint> curve;
+  CurveFitSummary fit;
 };
 
 struct ComponentEntry {

@@ -52,6 +52,9 @@ inline constexpr int kAcquisitionNotFunctioning = 9005; // "Acquisition system i
 inline constexpr int kCannotClearGroupDuringRun = 9006; // "Cannot clear group during run"
 // Component table.
 inline constexpr int kCantReadComponents = 9007;        // "Can't read components in %s"
+// Calibration.
+inline constexpr int kNotEnoughDataPoints = 189;        // "Not enough data points"
+inline constexpr int kMultiLineFormula = 190;           // "Y=<multi-line>"
 }  // namespace msg
 
 // The text of message `number`: its override when one is set, else the

@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "core/NumberText.h"
+#include "quant/CalibrationStatistics.h"
 #include "quant/Identification.h"
 
 namespace corv {
@@ -249,6 +250,16 @@ MeasureValue Calculation(const Row& r, int column) {
   return text ? Text(*text) : Empty();
 }
 
+// The spread of the component's calibration factors, unless the sources
+// give a value of their own.
+MeasureValue Rsd(const Row& r) {
+  if (r.component == nullptr) return Empty();
+  if (r.ctx.sources != nullptr) {
+    if (const auto v = r.ctx.sources->CalibrationRsd(*r.component)) return Number(*v);
+  }
+  return Number(CalibrationFactorRsd(r.ctx.quant, *r.component, r.channel));
+}
+
 MeasureValue ComponentColumn(const Row& r, int column) {
   switch (column) {
     case kColComponent:
@@ -258,8 +269,7 @@ MeasureValue ComponentColumn(const Row& r, int column) {
     case kColUnits:
       return Text(r.component != nullptr ? r.component->units.str() : std::string());
     case kColRsd:
-      if (r.component == nullptr || r.ctx.sources == nullptr) return Empty();
-      return Optional(r.ctx.sources->CalibrationRsd(*r.component));
+      return Rsd(r);
     case kColChannel:
       return Number(ChannelNumber(r));
     default:

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "quant/CalibrationCurve.h"
+
 namespace corv {
 
 int QuantContext::TimingRate(const Channel& channel) const {
@@ -11,7 +13,8 @@ int QuantContext::TimingRate(const Channel& channel) const {
 }
 
 double QuantContext::CurveAmount(const ComponentEntry& component, double response) const {
-  return curves != nullptr ? curves->Amount(component, response) : -1.0;
+  return curves != nullptr ? curves->Amount(component, response)
+                           : CurveLookupAmount(component, response);
 }
 
 const Channel* QuantContext::ChannelAt(int index) const {

@@ -32,12 +32,12 @@ struct QuantContext {
   // is subtracted, internal standards are looked up in the channel being
   // quantitated, and times use that channel's own rate.
   const ChannelTable* channels = nullptr;
-  // Null: no component has a curve.
+  // Null: each component's own calibration curve (CalibrationCurves).
   const CurveLookup* curves = nullptr;
 
   // Channel 1's rate, which governs every time conversion; never below 1.
   int TimingRate(const Channel& channel) const;
-  // The curve lookup of `response`, -1 without curves.
+  // The curve lookup of `response`; -1 for a component without a curve.
   double CurveAmount(const ComponentEntry& component, double response) const;
   // Channel 0..5 of the table, or null.
   const Channel* ChannelAt(int index) const;

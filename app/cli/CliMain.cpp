@@ -15,6 +15,7 @@ int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -40,6 +41,9 @@ const std::vector<CliCommand>& Commands() {
       {"method", "method CON [--json] [--save OUT]",
        "print a control file's settings and per-channel files; --save writes it back", {"save"},
        RunMethod},
+      {"curve", "curve CAL [--json]",
+       "load a calibration file and print its levels, the fitted curve points and the statistics",
+       {}, RunCurve},
   };
   return commands;
 }

@@ -68,7 +68,7 @@ TEST_F(IntegrateResultsTest, JsonGivesEveryColumn) {
   EXPECT_NEAR(row["Retention"].get<double>(), 2.5, 0.02);
   EXPECT_DOUBLE_EQ(row["Area %"].get<double>(), 100);
   EXPECT_GT(row["Total Plates"].get<double>(), 0);
-  EXPECT_TRUE(row["RSD"].is_null());
+  EXPECT_EQ(row["RSD"].get<double>(), 0);  // uncalibrated: one level, no spread
   EXPECT_EQ(doc["results"][1]["Component"], "Absent");
 }
 
