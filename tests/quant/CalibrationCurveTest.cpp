@@ -41,7 +41,7 @@ TEST(CalibrationCurveTest, SmallCurves) {
   EXPECT_EQ(CurveLookupAmount(flat, 10), 1);
 }
 
-TEST(CalibrationCurveTest, TheSpecExampleLooksUpHalfTheAmount) {
+TEST(CalibrationCurveTest, OneLevelLooksUpHalfTheAmountAtHalfTheResponse) {
   ComponentEntry c;
   c.calibration = test::Levels({{10, 50}});
   ASSERT_EQ(FitCurveToLevels(c.calibration, {}, {}), FitStatus::kFitted);
