@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/Text.h"
 
 namespace corv {
@@ -216,6 +217,24 @@ Answer ShowFileNotice(Host& host, const std::string& text) {
 
 void ReportWriteError(Host& host, int error, const std::string& file_name) {
   ShowFileNotice(host, std::string(std::strerror(error != 0 ? error : EIO)) + "\n" + file_name);
+}
+
+bool WriteTaggedBodyFile(const std::string& path, std::string_view type,
+                         const std::vector<std::string>& body, std::string_view what, int channel,
+                         Host& host) {
+  host.Trace("Saving " + std::string(what) + " " + path + " (channel " + std::to_string(channel) +
+             ")...");
+  OutputFile file;
+  if (!file.Open(ToNativePath(path), "wt")) {
+    ReportWriteError(host, file.error(), path);
+    return false;
+  }
+  TaggedWriter writer(file, path, false, host);
+  bool ok = writer.WriteType(type);
+  for (auto line = body.begin(); ok && line != body.end(); ++line) ok = writer.WriteBody(*line);
+  if (!ok || !writer.Commit()) return false;
+  host.Trace("..saved");
+  return true;
 }
 
 }  // namespace corv

@@ -112,6 +112,14 @@ class TaggedWriter {
 
 // File notices close themselves so that an unattended instrument is never
 // blocked by a file error.
+// Writes a text-variant file of kind `type` whose body is `body`'s lines
+// (each already ending as its format says), with the progress lines
+// "Saving <what> %s (channel %d)..." and "..saved" in the trace. False after
+// the write-error notice; the previous file stays.
+bool WriteTaggedBodyFile(const std::string& path, std::string_view type,
+                         const std::vector<std::string>& body, std::string_view what, int channel,
+                         Host& host);
+
 inline constexpr int kFileNoticeSeconds = 30;
 Answer ShowFileNotice(Host& host, const std::string& text);
 

@@ -385,22 +385,12 @@ bool ReadEventFile(Channel& channel, const std::string& data_dir, Host& host) {
 }
 
 bool WriteEventFile(const Channel& channel, const std::string& path, Host& host) {
-  host.Trace(FormatText("Saving event file %s (channel %d)...",
-                        {std::string_view(path), int64_t{channel.index + 1}}));
-  OutputFile file;
-  if (!file.Open(ToNativePath(path), "wt")) {
-    ReportWriteError(host, file.error(), path);
-    return false;
+  std::vector<std::string> body;
+  for (const EventEntry& row : channel.events) {
+    std::string line = FormatEventLine(row);
+    if (!line.empty()) body.push_back(std::move(line));  // kinds outside 0..42 are skipped
   }
-  TaggedWriter writer(file, path, false, host);
-  bool ok = writer.WriteType(kEventFileType);
-  for (auto row = channel.events.begin(); ok && row != channel.events.end(); ++row) {
-    const std::string line = FormatEventLine(*row);
-    if (!line.empty()) ok = writer.WriteBody(line);
-  }
-  if (!ok || !writer.Commit()) return false;
-  host.Trace("..saved");
-  return true;
+  return WriteTaggedBodyFile(path, kEventFileType, body, "event file", channel.index + 1, host);
 }
 
 void ReadAllEventFiles(ChannelTable& channels, const std::string& data_dir, Host& host) {

@@ -142,21 +142,10 @@ bool ReadProgramFile(Channel& channel, const std::string& data_dir, Host& host) 
 }
 
 bool WriteProgramFile(const Channel& channel, const std::string& path, Host& host) {
-  host.Trace(FormatText("Saving temperature file %s (channel %d)...",
-                        {std::string_view(path), int64_t{channel.index + 1}}));
-  OutputFile file;
-  if (!file.Open(ToNativePath(path), "wt")) {
-    ReportWriteError(host, file.error(), path);
-    return false;
-  }
-  TaggedWriter writer(file, path, false, host);
-  bool ok = writer.WriteType(kProgramFileType);
-  for (auto it = channel.program.begin(); ok && it != channel.program.end(); ++it) {
-    ok = writer.WriteBody(FormatSegmentLine(*it));
-  }
-  if (!ok || !writer.Commit()) return false;
-  host.Trace("..saved");
-  return true;
+  std::vector<std::string> body;
+  for (const ProgramSegment& segment : channel.program) body.push_back(FormatSegmentLine(segment));
+  return WriteTaggedBodyFile(path, kProgramFileType, body, "temperature file", channel.index + 1,
+                             host);
 }
 
 void LoadChannelProgram(Channel& channel, const std::string& data_dir, Host& host) {
