@@ -1,5 +1,6 @@
 #include "core/ChromatogramFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -231,7 +232,8 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
     ShowFileNotice(ctx.host, Message(msg::kNoSizeEntry, {path}));
     return kChromFailed;
   }
-  c.run_length = static_cast<int32_t>(ctx.channels.SamplesToMm(size < 0 ? 0 : size));
+  const int64_t run_mm = ctx.channels.SamplesToMm(size < 0 ? 0 : size);
+  c.run_length = static_cast<int32_t>(std::min<int64_t>(run_mm, INT32_MAX));
   c.data_file = FileNamePart(path);
 
   const int64_t data_start = file.Tell();

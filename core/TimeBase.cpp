@@ -1,6 +1,7 @@
 #include "core/TimeBase.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace corv {
 
@@ -8,6 +9,15 @@ namespace {
 // A rate of 0 would divide by zero; the table never holds one, but a record
 // may before it is initialised.
 int64_t SafeRate(int rate_hz) { return rate_hz > 0 ? rate_hz : 1; }
+
+// value * mul / div without overflowing in between; a result beyond the
+// 64-bit range (only from a corrupt file's counts) saturates.
+int64_t ScaleSaturating(int64_t value, int64_t mul, int64_t div) {
+  const __int128 wide = static_cast<__int128>(value) * mul / div;
+  if (wide > INT64_MAX) return INT64_MAX;
+  if (wide < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(wide);
+}
 }  // namespace
 
 int RateIndex(int rate_hz) {
@@ -22,15 +32,17 @@ int RateOfIndex(int index) {
 }
 
 int64_t SamplesToMilliMinutes(int64_t samples, int rate_hz) {
-  return samples * 1000 / (SafeRate(rate_hz) * 60);
+  return ScaleSaturating(samples, 1000, SafeRate(rate_hz) * 60);
 }
 
 int64_t MilliMinutesToSamples(int64_t milli_minutes, int rate_hz) {
-  return milli_minutes * SafeRate(rate_hz) * 60 / 1000;
+  return ScaleSaturating(milli_minutes, SafeRate(rate_hz) * 60, 1000);
 }
 
-int64_t TicksToMilliMinutes(int64_t ticks) { return ticks * 1000 / kTicksPerMinute; }
-int64_t MilliMinutesToTicks(int64_t milli_minutes) { return milli_minutes * kTicksPerMinute / 1000; }
+int64_t TicksToMilliMinutes(int64_t ticks) { return ScaleSaturating(ticks, 1000, kTicksPerMinute); }
+int64_t MilliMinutesToTicks(int64_t milli_minutes) {
+  return ScaleSaturating(milli_minutes, kTicksPerMinute, 1000);
+}
 
 double SamplesToMilliMinutesF(double samples, int rate_hz) {
   return samples * 1000.0 / (static_cast<double>(SafeRate(rate_hz)) * 60.0);

@@ -29,6 +29,9 @@ TEST(TimeBaseTest, ConversionsTruncate) {
   EXPECT_DOUBLE_EQ(SamplesToMilliMinutesF(1, 1), 1000.0 / 60.0);
   // 360,000 samples at 100 Hz: no 32-bit overflow on the way.
   EXPECT_EQ(SamplesToMilliMinutes(360000, 100), 60000);
+  // Counts from a corrupt file saturate instead of overflowing.
+  EXPECT_EQ(SamplesToMilliMinutes(INT64_MAX, 1), INT64_MAX);
+  EXPECT_EQ(MilliMinutesToSamples(INT64_MIN, 100), INT64_MIN);
   struct Interval {
     int rate, mm;
   } intervals[] = {{1, 16}, {2, 8}, {5, 3}, {10, 1}, {20, 0}, {50, 0}, {100, 0}};

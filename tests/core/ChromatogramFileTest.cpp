@@ -135,6 +135,8 @@ TEST_F(ChromatogramFileTest, BadFilesFailWithTheirNotice) {
       {"size larger than the data", header + "<SIZE>=5\r\n1\r\n2\r\n", "Can't read data in file "},
       {"negative size", header + "<SIZE>=-3\r\n1\r\n", "Can't read data in file "},
       {"huge size", header + "<SIZE>=2000000000\r\n1\r\n", "Can't read data in file "},
+      {"size beyond 64 bits", header + "<SIZE>=99999999999999999999999\r\n1\r\n",
+       "Can't read data in file "},
       {"point line of seven fields",
        header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,1,0.5,0.0\r\n", "Can't read data in file "},
       {"point index outside the data",
