@@ -10,13 +10,12 @@ namespace {
 // may before it is initialised.
 int64_t SafeRate(int rate_hz) { return rate_hz > 0 ? rate_hz : 1; }
 
-// value * mul / div without overflowing in between; a result beyond the
+// value * mul / div, where mul and div are positive; a product beyond the
 // 64-bit range (only from a corrupt file's counts) saturates.
 int64_t ScaleSaturating(int64_t value, int64_t mul, int64_t div) {
-  const __int128 wide = static_cast<__int128>(value) * mul / div;
-  if (wide > INT64_MAX) return INT64_MAX;
-  if (wide < INT64_MIN) return INT64_MIN;
-  return static_cast<int64_t>(wide);
+  int64_t product = 0;
+  if (__builtin_mul_overflow(value, mul, &product)) return value < 0 ? INT64_MIN : INT64_MAX;
+  return product / div;
 }
 }  // namespace
 
