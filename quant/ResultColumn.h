@@ -6,9 +6,10 @@
 #include <array>
 #include <string_view>
 
+#include "method/ControlValues.h"  // kResultColumnCount
+
 namespace corv {
 
-inline constexpr int kResultColumnCount = 64;
 
 // Column numbers.
 enum ResultColumnId : int {

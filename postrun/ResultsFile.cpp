@@ -1,0 +1,304 @@
+#include "postrun/ResultsFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <tuple>
+
+#include "core/FileIO.h"
+#include "core/IntegrationPoint.h"
+#include "core/NumberText.h"
+#include "core/Paths.h"
+#include "core/TaggedFile.h"
+#include "core/Text.h"
+#include "method/SettingsFile.h"
+#include "method/SettingsKeys.h"
+#include "platform/Host.h"
+#include "quant/Percentages.h"
+#include "quant/ResultColumn.h"
+
+namespace corv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Full stops between two digits become the user's separator: numbers, and
+// anything number-like inside a text cell, follow the regional form.
+void LocalizeDecimals(std::string& cell, char separator) {
+  if (separator == '.') return;
+  for (size_t i = 1; i + 1 < cell.size(); ++i)
+    if (cell[i] == '.' && IsDigit(cell[i - 1]) && IsDigit(cell[i + 1])) cell[i] = separator;
+}
+
+int Decimals(const ReportSettings& report, int column) {
+  const ResultColumn* info = ResultColumnAt(column);
+  const int stored = report.decimals[static_cast<size_t>(column)];
+  return stored >= 0 ? stored : (info ? info->decimals : 0);
+}
+
+// Apex time of a record, or the expected time of a component without one.
+double RowTime(const ResultsContext& ctx, const ResultRow& row, const Channel& channel) {
+  if (row.record)
+    return static_cast<double>(
+        IndexToMilliMinutes(row.record->apex, ctx.measure.quant.TimingRate(channel)));
+  if (!row.component) return 0;
+  const ComponentEntry& c = *row.component;
+  return c.expected != 0 ? c.expected : (c.window_start + c.window_end) / 2;
+}
+
+bool InPrintedRange(const ResultsContext& ctx, const ReportSettings& report, double mm) {
+  double start = report.print_start;
+  double stop = report.print_stop;
+  if (report.use_screen_limits) {
+    start = ctx.method.overall.display_start;
+    stop = ctx.method.overall.display_end;
+  }
+  return mm >= std::max(start, 0.0) && mm <= stop;
+}
+
+// Every record with a value, in list order: the unattended form's rows.
+std::vector<ResultRow> PeakRows(const Channel& channel) {
+  std::vector<ResultRow> rows;
+  for (const PeakRecord& r : channel.peak_results)
+    if (!IsNoValue(r.quant_area)) rows.push_back({&r, r.component});
+  return rows;
+}
+
+std::string RunDate(const ResultsContext& ctx, const Channel& c) {
+  std::tm tm{};
+  tm.tm_year = c.run_year - 1900;
+  tm.tm_mon = c.run_month - 1;
+  tm.tm_mday = c.run_day;
+  tm.tm_hour = c.run_hour;
+  tm.tm_min = c.run_minute;
+  tm.tm_sec = c.run_second;
+  char text[64];
+  const size_t n = std::strftime(text, sizeof text, ctx.short_date_format.c_str(), &tm);
+  return std::string(text, n);
+}
+
+template <typename... Args>
+std::string Printf(const char* format, Args... args) {
+  char text[256];
+  const int n = std::snprintf(text, sizeof text, format, args...);
+  return std::string(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
+}
+
+std::string HeaderLines(const ResultsContext& ctx, const Channel& c) {
+  std::string out;
+  const auto line = [&out](std::string_view text) {
+    out += text;
+    out += "\r\n";
+  };
+  line(c.lab_name.str());
+  line(c.client.str());
+  line(c.client_id.str());
+  line(c.collection_date.str());
+  line(c.holding_time.str());
+  out += Printf("%02d/%02d/%04d %02d:%02d:%02d\r\n", c.run_month, c.run_day, c.run_year,
+                c.run_hour, c.run_minute, c.run_second);
+  line(c.method.str());
+  line(c.lab_id.str());
+  line(c.instrument.str());
+  line(c.column.str());
+  line(c.carrier.str());
+  line(c.temp_file.str());
+  line(c.event_file.str());
+  line(c.component_file.str());
+  out += Printf("%4.1f,%4.1f,%8.2f,%6.3f,%6.3f,%d\r\n", c.peak_sensitivity, c.base_sensitivity,
+                c.area_reject, c.standard_weight, c.sample_weight, c.tangents);
+  line(ctx.method.current_control_file);
+  line(c.data_file.str());
+  line(c.sample_name.str());
+  line(c.operator_name.str());
+  line(c.qc_batch.str());
+  return out;
+}
+
+std::string CellsLine(const ResultsContext& ctx, const Channel& channel,
+                      const ReportSettings& report, const ResultRow& row,
+                      const std::vector<int>& columns, char separator_char) {
+  std::string line;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) line += separator_char;
+    line += ResultCell(ctx, columns[i], row, channel, Decimals(report, columns[i]));
+  }
+  return line;
+}
+
+std::vector<int> PeakColumnsOf(const FieldList& fields, bool want_run_level) {
+  std::vector<int> out;
+  for (int32_t f : fields) {
+    const ResultColumn* column = ResultColumnAt(f);
+    if (column && column->run_level == want_run_level) out.push_back(f);
+  }
+  return out;
+}
+
+bool ReportFailure(const ResultsContext& ctx, int error, const std::string& path) {
+  ReportWriteError(ctx.host, error != 0 ? error : EIO, path);
+  return false;
+}
+
+}  // namespace
+
+ResultSettings MethodResultSettings(const OverallSettings& overall) {
+  ResultSettings s;
+  s.unknown_label = overall.unknown_label.str();
+  s.label_scale_x = overall.graph_label_scale_x;
+  s.label_scale_y = overall.graph_label_scale_y;
+  s.mdl_limit = overall.mdl_limit;
+  return s;
+}
+
+const ReportSettings& ReportFor(const ResultsContext& ctx, int channel) {
+  const int k = ctx.method.overall.print_use_channel_1 ? 0 : channel;
+  return ctx.method.reports[static_cast<size_t>(k)];
+}
+
+std::vector<ResultRow> ReportRows(const ResultsContext& ctx, int channel) {
+  const Channel& c = ctx.channels[channel];
+  const ReportSettings& report = ReportFor(ctx, channel);
+  std::vector<ResultRow> rows;
+  for (const ResultRow& row : PeakRows(c)) {
+    if (report.recognized_only && !row.component) continue;
+    if (report.printed_peaks_only && !InPrintedRange(ctx, report, RowTime(ctx, row, c))) continue;
+    rows.push_back(row);
+  }
+  if (!report.undetected_components) return rows;
+  // The record list holds the copies merged from other channels too.
+  for (const ComponentEntry& component : c.components) {
+    const bool detected =
+        std::any_of(c.peak_results.begin(), c.peak_results.end(),
+                    [&](const PeakRecord& r) { return r.component == &component; });
+    if (!detected) rows.push_back({nullptr, &component});
+  }
+  return rows;
+}
+
+void SortRowsForLog(const ResultsContext& ctx, int channel, std::vector<ResultRow>& rows) {
+  const Channel& c = ctx.channels[channel];
+  const auto key = [&](const ResultRow& row) {
+    const bool merged = row.record && row.record->merged;
+    const int from = merged ? row.record->source_channel : channel;
+    return std::tuple(merged ? 1 : 0, from, RowTime(ctx, row, c));
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const ResultRow& a, const ResultRow& b) { return key(a) < key(b); });
+}
+
+std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& row,
+                       const Channel& channel, int decimals) {
+  const ResultColumn* info = ResultColumnAt(column);
+  if (!info) return {};
+  const MeasureValue value = PeakMeasure(ctx.measure, column, row.record, row.component, channel);
+  std::string cell;
+  switch (info->kind) {
+    case ColumnKind::Text:
+      cell = "\"" + value.text + "\"";
+      break;
+    case ColumnKind::Integer:
+      if (!value.empty) cell = std::to_string(static_cast<long long>(value.number));
+      break;
+    case ColumnKind::Real:
+      if (value.empty) break;
+      if (!info->is_signed && value.number < 0)
+        cell = "\"" + ctx.method.overall.mdl_limit_name.str() + "\"";
+      else
+        cell = FormatFixed(value.number, std::max(decimals, 0));
+      break;
+  }
+  LocalizeDecimals(cell, ctx.decimal_separator);
+  return cell;
+}
+
+bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& given_path) {
+  std::string path = given_path;
+  if (path.size() < 3 || !EqualsNoCase(std::string_view(path).substr(path.size() - 3), "RES"))
+    path = ReplaceExtension3(path, "RES");
+  Channel& c = ctx.channels[channel];
+  ComputePercentages(ctx.measure.quant, c);
+
+  std::string text = HeaderLines(ctx, c);
+  text += "\r\n";
+  const bool unattended = ctx.host.unattended();
+  const ReportSettings& report = ReportFor(ctx, channel);
+  std::vector<int> columns;
+  std::vector<ResultRow> rows;
+  if (unattended) {
+    text += "<PEAKS>\r\n";
+    for (const ResultColumn& col : ResultColumns())
+      if (!col.run_level) columns.push_back(col.number);
+    rows = PeakRows(c);
+  } else {
+    columns.assign(report.report_fields.begin(), report.report_fields.end());
+    rows = ReportRows(ctx, channel);
+  }
+  for (const ResultRow& row : rows) {
+    text += CellsLine(ctx, c, report, row, columns, ',');
+    text += "\r\n";
+  }
+
+  const std::string native = ToNativePath(path);
+  OutputFile file;
+  if (!file.Open(native, OutputFile::Mode::Replace, true)) return ReportFailure(ctx, errno, path);
+  if (!file.Write(text) || !file.Commit()) return ReportFailure(ctx, file.error(), path);
+  return true;
+}
+
+bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string& path) {
+  Channel& c = ctx.channels[channel];
+  ComputePercentages(ctx.measure.quant, c);
+  const ReportSettings& report = ReportFor(ctx, channel);
+  std::vector<ResultRow> rows = ReportRows(ctx, channel);
+  SortRowsForLog(ctx, channel, rows);
+
+  std::string line = c.data_file.str();
+  line += '\t';
+  line += RunDate(ctx, c);
+  line += '\t';
+  line += Printf("%02d:%02d:%02d", c.run_hour, c.run_minute, c.run_second);
+  const ResultRow run_row{};
+  for (int column : PeakColumnsOf(report.report_fields, true))
+    line += '\t' + ResultCell(ctx, column, run_row, c, Decimals(report, column));
+  const std::vector<int> peak_columns = PeakColumnsOf(report.report_fields, false);
+  for (const ResultRow& row : rows)
+    for (int column : peak_columns)
+      line += '\t' + ResultCell(ctx, column, row, c, Decimals(report, column));
+  line += '\n';
+
+  OutputFile file;
+  if (!file.Open(ToNativePath(path), OutputFile::Mode::Append, true))
+    return ReportFailure(ctx, errno, path);
+  if (!file.Write(line) || !file.Commit()) return ReportFailure(ctx, file.error(), path);
+  return true;
+}
+
+std::string ResultsFileName(const ResultsContext& ctx, int channel) {
+  const Channel& c = ctx.channels[channel];
+  const std::string name = c.postrun_use_fixed_results_name ? c.results_fixed_filename.str()
+                                                            : ReplaceExtension3(c.data_file.str(), "RES");
+  return JoinPath(ctx.method.overall.data_file_path.str(), name);
+}
+
+void LoadReportPrecision(std::array<ReportSettings, kChannelCount>& reports,
+                         const SettingsFile* settings) {
+  for (size_t k = 0; k < reports.size(); ++k) {
+    for (const ResultColumn& column : ResultColumns()) {
+      int decimals = column.decimals;
+      if (settings && column.kind == ColumnKind::Real) {
+        const int stored =
+            settings->ReadInt(settings::kPrecisionSection,
+                              settings::PrecisionKey(column.header, static_cast<int>(k) + 1),
+                              settings::kPrecisionDefault);
+        if (stored >= 0) decimals = stored;
+      }
+      reports[k].decimals[static_cast<size_t>(column.number)] = decimals;
+    }
+  }
+}
+
+}  // namespace corv

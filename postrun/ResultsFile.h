@@ -1,0 +1,83 @@
+#pragma once
+// The results file (.RES, one per run) and the results log (one line per
+// run): plain UTF-8 texts for spreadsheets and laboratory systems, whose
+// columns are the results columns chosen by the channel's report settings.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/Channel.h"
+#include "method/ControlFile.h"
+#include "quant/PeakMeasure.h"
+
+namespace corv {
+
+class Host;
+class SettingsFile;
+
+// What the writers need beyond the channel: the method (report settings,
+// overall settings, current control file), the measure context over the same
+// channels, the host for errors and the unattended mode, and the user's
+// regional number and date forms.
+struct ResultsContext {
+  ChannelTable& channels;
+  const ControlFile& method;
+  Host& host;
+  MeasureContext measure;
+  char decimal_separator = '.';
+  std::string short_date_format = "%m/%d/%Y";  // strftime form
+};
+
+// The results columns' method-wide settings (unknown label, label scales,
+// MDL limit).
+ResultSettings MethodResultSettings(const OverallSettings& overall);
+
+// One row of a results table: a peak record with its component, or a
+// component of the table that no record names.
+struct ResultRow {
+  const PeakRecord* record = nullptr;
+  const ComponentEntry* component = nullptr;
+};
+
+// The report settings that govern `channel` (channel 1's for every channel
+// when the method says so).
+const ReportSettings& ReportFor(const ResultsContext& ctx, int channel);
+
+// The rows the channel's report settings choose, in list order: records
+// whose quant_area is a value, less unidentified ones with "recognized only"
+// and those outside the printed time range with "printed peaks only"; then,
+// with "undetected components", the components no record names.
+std::vector<ResultRow> ReportRows(const ResultsContext& ctx, int channel);
+
+// Rows of this channel first, then merged rows by their channel number, each
+// group by retention time (apex, or a component's expected time).
+void SortRowsForLog(const ResultsContext& ctx, int channel, std::vector<ResultRow>& rows);
+
+// One cell as the results file and log write it: texts in double quotes,
+// integers as "%d", reals with `decimals`, a negative value of a real column
+// that is not signed as the quoted MDL name; then every full stop between two
+// digits becomes `decimal_separator`. An empty value gives an empty cell
+// (quotes only for a text column).
+std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& row,
+                       const Channel& channel, int decimals);
+
+// Writes the channel's results file. The path's last three characters become
+// "RES" unless they already are (in any case). The percentages are computed
+// again first. False after the system error was shown with the path.
+bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& path);
+
+// Appends the channel's one line to the results log at `path` (created when
+// missing). False after the system error was shown with the path.
+bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string& path);
+
+// The fixed results name when the channel uses one, else the data file with
+// "RES" for its last three characters; joined to the data directory.
+std::string ResultsFileName(const ResultsContext& ctx, int channel);
+
+// Start-up: each channel's decimals from the columns' built-in ones, then
+// the settings file's [Precision] keys over them (-1 or missing keeps them).
+void LoadReportPrecision(std::array<ReportSettings, kChannelCount>& reports,
+                         const SettingsFile* settings);
+
+}  // namespace corv
