@@ -115,12 +115,7 @@ void NameDataFiles(AcquisitionContext& ctx, int group) {
         CallHook(ctx.hooks.advance_file_name, k);
       continue;
     }
-    if (ch.postrun_use_filename_list) {
-      CallHook(ctx.hooks.take_listed_file_name, k);
-      if (ch.postrun_autoincrement && exists()) CallHook(ctx.hooks.advance_file_name, k);
-    } else if (ch.postrun_autoincrement) {
-      CallHook(ctx.hooks.advance_file_name, k);
-    }
+    CallHook(ctx.hooks.assign_run_file_name, k);
     if (ch.postrun_remaining > 0) --ch.postrun_remaining;
   }
 }

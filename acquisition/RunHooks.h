@@ -29,7 +29,9 @@ struct RunHooks {
   // Post-run processing and the results it writes.
   std::function<void(int channel)> run_postrun;
   std::function<void()> check_cycles;  // automatic restart after post-run
-  std::function<void(int channel)> take_listed_file_name;
+  // The data file name of a channel whose group starts outside queue mode.
+  std::function<void(int channel)> assign_run_file_name;
+  // Queue mode: the next counted-up name when the file exists.
   std::function<void(int channel)> advance_file_name;
   std::function<bool(int channel)> data_file_exists;  // unset: false
   std::function<bool()> overwrite_protect;            // unset: false

@@ -77,6 +77,7 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9005, "Acquisition system is not functioning"},
       {9006, "Cannot clear group during run"},
       {9007, "Can't read components in %s"},
+      {9008, "Email failed: %s"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},
   };

@@ -52,6 +52,8 @@ inline constexpr int kAcquisitionNotFunctioning = 9005; // "Acquisition system i
 inline constexpr int kCannotClearGroupDuringRun = 9006; // "Cannot clear group during run"
 // Component table.
 inline constexpr int kCantReadComponents = 9007;        // "Can't read components in %s"
+// Post-run.
+inline constexpr int kEmailFailed = 9008;               // "Email failed: %s"
 // Calibration.
 inline constexpr int kNotEnoughDataPoints = 189;        // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;           // "Y=<multi-line>"

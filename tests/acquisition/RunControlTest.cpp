@@ -336,32 +336,25 @@ TEST_F(RunControlTest, FailedAllocationAbandonsTheStart) {
   EXPECT_EQ(RunStatus(0), -1);
 }
 
-TEST_F(RunControlTest, DataFileNamesFollowTheListAutoincrementAndQueueRules) {
+TEST_F(RunControlTest, DataFileNamesAreAssignedOutsideTheQueueAndProtectedInIt) {
   struct Case {
     const char* name;
-    bool queue, list, autoincrement, exists, protect;
+    bool queue, exists, protect;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"plain", false, false, false, true, false, {}},
-      {"autoincrement", false, false, true, false, false, {"advance"}},
-      {"list", false, true, false, true, false, {"list"}},
-      {"list, autoincrement, new file", false, true, true, false, false, {"list"}},
-      {"list, autoincrement, file exists", false, true, true, true, false, {"list", "advance"}},
-      {"queue ignores the list", true, true, true, true, false, {}},
-      {"queue, protected, new file", true, false, false, false, true, {}},
-      {"queue, protected, file exists", true, false, false, true, true, {"advance"}},
+      {"by hand", false, true, true, {"assign"}},
+      {"queue, protected, new file", true, false, true, {}},
+      {"queue, protected, file exists", true, true, true, {"advance"}},
+      {"queue, unprotected, file exists", true, true, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     channels.Reset();
     SetUpChannels({0}, 10, 1000);
-    Channel& ch = channels[0];
-    ch.postrun_use_filename_list = c.list;
-    ch.postrun_autoincrement = c.autoincrement;
     std::vector<std::string> calls;
     ctx.hooks.queue_state = [&] { return c.queue ? 1 : 0; };
-    ctx.hooks.take_listed_file_name = [&](int) { calls.push_back("list"); };
+    ctx.hooks.assign_run_file_name = [&](int) { calls.push_back("assign"); };
     ctx.hooks.advance_file_name = [&](int) { calls.push_back("advance"); };
     ctx.hooks.data_file_exists = [&](int) { return c.exists; };
     ctx.hooks.overwrite_protect = [&] { return c.protect; };
