@@ -1,6 +1,7 @@
 // acquire: the program's start-up without windows (settings file, channels,
-// control file, driver, resume), one run of a trigger group until it ends,
-// then the run's chromatograms saved and their peaks listed.
+// control file, driver, resume), the runs of a trigger group until it ends
+// and no automatic restart is pending, each run's post-run actions (save,
+// results file, results log, ...), then the files written and the peaks.
 
 #include <unistd.h>
 
@@ -20,14 +21,16 @@
 #include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
-#include "integration/Reintegrate.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
 #include "method/ProgramOutput.h"
 #include "method/SettingsKeys.h"
 #include "method/SettingsLocation.h"
+#include "method/UserProfile.h"
 #include "platform/Clock.h"
 #include "platform/TimerLoop.h"
+#include "postrun/Postrun.h"
+#include "postrun/ResultsFile.h"
 #include "quant/ComponentFile.h"
 
 namespace corv::cli {
@@ -47,55 +50,65 @@ int GroupOption(const CliArgs& args) {
   return static_cast<int>(group);
 }
 
-// Where each finished channel's data file went, with its peaks.
-struct SavedRun {
-  int channel;
-  std::string path;
-  bool saved;
-};
-
-std::vector<SavedRun> SaveGroup(CliSession& session, const ControlFile& method, int group) {
-  std::vector<SavedRun> saved;
-  for (Channel& c : session.channels()) {
-    if (c.group != group || !c.acquiring || c.data_file.empty()) continue;
-    Reintegrate(session.channels(), c.index, session.integration());
-    const std::string path =
-        ToNativePath(JoinPath(method.overall.data_file_path.str(), c.data_file.str()));
-    const bool ok = WriteChromatogram(session.chromatograms(), c.index, path, true, false) == 1;
-    saved.push_back({c.index, path, ok});
-  }
-  return saved;
+// The channels whose runs the command reports.
+std::vector<int> GroupChannels(CliSession& session, int group) {
+  std::vector<int> out;
+  for (const Channel& c : session.channels())
+    if (c.group == group && c.acquiring) out.push_back(c.index);
+  return out;
 }
 
-void PrintRuns(const CliSession& session, const std::vector<SavedRun>& runs, bool json,
-               std::ostream& out) {
-  auto& channels = const_cast<CliSession&>(session).channels();
+// A channel failed when a file its post-run settings ask for was not written.
+bool OutputsComplete(const Channel& c, const PostrunOutputs& o) {
+  return (!c.postrun_save_data || !o.data_path.empty()) &&
+         (!c.postrun_save_results || !o.results_path.empty()) &&
+         (!c.postrun_add_results_log || !o.log_path.empty());
+}
+
+void PrintRuns(CliSession& session, const PostrunContext& postrun, const std::vector<int>& list,
+               bool json, std::ostream& out) {
+  ChannelTable& channels = session.channels();
   if (json) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::array();
-    for (const SavedRun& r : runs) {
-      const Channel& c = channels[r.channel];
+    for (int k : list) {
+      const Channel& c = channels[k];
+      const PostrunOutputs& o = postrun.outputs[static_cast<size_t>(k)];
       nlohmann::ordered_json peaks = nlohmann::ordered_json::array();
       for (const PeakRecord& p : c.peak_results) peaks.push_back(PeakJson(p));
-      doc.push_back({{"channel", r.channel + 1},
-                     {"data_file", r.path},
-                     {"saved", r.saved},
+      doc.push_back({{"channel", k + 1},
+                     {"data_file", o.data_path},
+                     {"results_file", o.results_path},
+                     {"results_log", o.log_path},
+                     {"complete", OutputsComplete(c, o)},
                      {"sample_count", c.sample_count},
                      {"peaks", peaks}});
     }
     out << nlohmann::ordered_json{{"runs", doc}}.dump(2) << "\n";
     return;
   }
-  for (const SavedRun& r : runs) {
-    const Channel& c = channels[r.channel];
-    out << "channel " << r.channel + 1 << ": " << c.sample_count << " samples, "
-        << c.peak_results.size() << " peaks, data file " << (r.saved ? "" : "NOT saved: ")
-        << r.path << "\n";
+  for (int k : list) {
+    const Channel& c = channels[k];
+    const PostrunOutputs& o = postrun.outputs[static_cast<size_t>(k)];
+    out << "channel " << k + 1 << ": " << c.sample_count << " samples, "
+        << c.peak_results.size() << " peaks"
+        << (OutputsComplete(c, o) ? "" : " (a post-run file was NOT written)") << "\n";
+    if (!o.data_path.empty()) out << "  data file:    " << o.data_path << "\n";
+    if (!o.results_path.empty()) out << "  results file: " << o.results_path << "\n";
+    if (!o.log_path.empty()) out << "  results log:  " << o.log_path << "\n";
     for (const PeakRecord& p : c.peak_results) {
       out << "  " << FormatFixed(channels.SamplesToMmF(p.apex) / 1000.0, 3) << " min  area "
           << FormatFixed(p.area, 3) << "  height " << p.height << "  "
           << (p.component ? p.component->name.str() : std::string("-")) << "\n";
     }
   }
+}
+
+// A restart of the group is still to come.
+bool CyclePending(CliSession& session, int group) {
+  for (const Channel& c : session.channels())
+    if (c.group == group && c.acquiring && c.postrun_cycle && c.postrun_cycle_reference > 0)
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -151,6 +164,27 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli acquire: the acquisition driver did not start\n";
     return 1;
   }
+  // Post-run actions: results as the method's report settings choose them,
+  // in the user's regional number and date forms.
+  LoadReportPrecision(method.reports, &session.settings());
+  MeasureContext measure;
+  measure.quant = session.quant();
+  measure.settings = MethodResultSettings(method.overall);
+  ResultsContext results{session.channels(), method, host, measure, UserDecimalSeparator()[0],
+                         UserShortDateFormat()};
+  PostrunContext postrun(session.channels(), method, host, session.chromatograms(), results);
+  postrun.integration = session.integration();
+  postrun.settings = &session.settings();
+  {
+    const std::string& ini = session.settings().path();
+    const size_t dir_length = ini.size() - FileNamePart(ini).size();
+    const std::string ini_dir = dir_length > 1 ? ini.substr(0, dir_length - 1) : ".";
+    postrun.failed_email_dir = JoinPath(ini_dir, "FailedEmails");
+  }
+  bool quit = false;
+  postrun.hooks.close_program = [&quit] { quit = true; };
+  InstallPostrunHooks(ctx, postrun);
+
   ResumeRuns(ctx);
   if (!session.channels().GroupRunning(group) && !StartGroup(ctx, group, true)) {
     ShutDownAcquisition(ctx);
@@ -162,19 +196,23 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   g_interrupted = 0;
   auto previous = std::signal(SIGINT, OnInterrupt);
   loop.Add(100, [&] {
-    if (g_interrupted || !session.channels().GroupRunning(group)) loop.Stop();
+    const bool busy = session.channels().GroupRunning(group) || CyclePending(session, group);
+    if (g_interrupted || quit || !busy) loop.Stop();
   });
   loop.Run();
   std::signal(SIGINT, previous);
   StopAcquisitionTimers(loop, timers);
-  if (session.channels().GroupRunning(group)) StopGroup(ctx, group, false);
+  // An interrupted run still goes through its post-run actions: nothing
+  // acquired is lost.
+  if (session.channels().GroupRunning(group)) StopGroup(ctx, group, true);
 
-  const std::vector<SavedRun> runs = SaveGroup(session, method, group);
+  const std::vector<int> list = GroupChannels(session, group);
   ShutDownAcquisition(ctx);
-  PrintRuns(session, runs, args.json, out);
-  bool all_saved = !runs.empty();
-  for (const SavedRun& r : runs) all_saved = all_saved && r.saved;
-  return all_saved ? 0 : 1;
+  PrintRuns(session, postrun, list, args.json, out);
+  bool complete = !list.empty();
+  for (int k : list)
+    complete = complete && OutputsComplete(session.channels()[k], postrun.outputs[static_cast<size_t>(k)]);
+  return complete ? 0 : 1;
 }
 
 }  // namespace corv::cli
