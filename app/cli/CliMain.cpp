@@ -16,6 +16,7 @@ int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -44,6 +45,11 @@ const std::vector<CliCommand>& Commands() {
       {"curve", "curve CAL [--json]",
        "load a calibration file and print its levels, the fitted curve points and the statistics",
        {}, RunCurve},
+      {"process", "process FILE... --method CON [--out DIR] [--jobs N] [--json]",
+       "re-integrate chromatograms with a method and write each one's results file (.RES)\n"
+       "      beside it or in DIR; --jobs sets the worker threads (default: the processors, up to 8)",
+       {"method", "out", "jobs"},
+       RunProcess},
   };
   return commands;
 }

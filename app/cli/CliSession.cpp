@@ -4,6 +4,7 @@
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
+#include "method/ControlFile.h"
 #include "method/SettingsKeys.h"
 #include "method/SettingsLocation.h"
 #include "method/UserProfile.h"
@@ -38,7 +39,8 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
   hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
   hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
   hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
-  InstallComponentSectionHooks(hooks, host_);
+  InstallComponentSectionHooks(hooks, host_, &calibration_hooks_);
+  calibration_.decimal_point = UserDecimalSeparator()[0];
 }
 
 bool CliSession::IsTextChromatogramName(const std::string& path) {
@@ -48,6 +50,28 @@ bool CliSession::IsTextChromatogramName(const std::string& path) {
 bool CliSession::LoadChromatogram(int channel, const std::string& path) {
   chromatograms_.options.ascii = IsTextChromatogramName(path);
   return ReadChromatogram(chromatograms_, channel, path) == kChromRead;
+}
+
+int CliSession::ReadComponents(Channel& channel, const std::string& path, bool* ok) {
+  // The table first, so that only its own failures count: a calibration file
+  // that cannot be read leaves its row without a curve, as in the program.
+  const size_t shown = host_.Messages().size();
+  const int rows = ReadComponentFile(path, channel, nullptr, host_);
+  const bool read = host_.Messages().size() == shown;
+  if (ok != nullptr) *ok = read;
+  // A file that did not open left the table as it was.
+  if (read || rows > 0)
+    for (ComponentEntry& row : channel.components) calibration_hooks_.read(row, path);
+  return rows;
+}
+
+void CliSession::InstallComponentReader(ControlFileContext& ctx) {
+  ctx.hooks.read_components = [this, &method = ctx.method](Channel& c, const std::string& path) {
+    calibration_.default_dir = method.overall.data_file_path.str();
+    bool ok = false;
+    // Rows read before a bad line stay, as they do in the program.
+    return ReadComponents(c, path, &ok) > 0 || ok;
+  };
 }
 
 }  // namespace corv::cli

@@ -12,8 +12,14 @@
 #include "integration/IntegrationContext.h"
 #include "method/SettingsFile.h"
 #include "platform/HeadlessHost.h"
+#include "quant/CalibrationContext.h"
+#include "quant/CalibrationFile.h"
 #include "quant/ComponentResultsPass.h"
 #include "quant/QuantContext.h"
+
+namespace corv {
+struct ControlFileContext;
+}
 
 namespace corv::cli {
 
@@ -37,6 +43,18 @@ class CliSession {
   // names. False (the host has shown why) when it could not be read.
   bool LoadChromatogram(int channel, const std::string& path);
 
+  // Reads the component file `path` into the channel's table, with each
+  // row's calibration file (in the component file's folder) read and its
+  // curve fitted, so that amounts come from the curves. Returns the rows
+  // read; false in `ok` when the component file itself could not be read
+  // (the host has shown why).
+  int ReadComponents(Channel& channel, const std::string& path, bool* ok = nullptr);
+
+  // Makes a control-file load read the per-channel component files through
+  // ReadComponents (a file that did not open, or whose first row is bad,
+  // counts as not read). `ctx` and this session must outlive its loads.
+  void InstallComponentReader(ControlFileContext& ctx);
+
  private:
   HeadlessHost host_;
   SettingsFile settings_;
@@ -45,6 +63,8 @@ class CliSession {
   ChromatogramContext chromatograms_;
   QuantContext quant_{&channels_, nullptr};
   ComponentResultsPass results_{quant_};
+  CalibrationContext calibration_{quant_, host_, &settings_, {}, '.', {}};
+  CalibrationFileHooks calibration_hooks_ = MakeCalibrationFileHooks(calibration_);
 };
 
 }  // namespace corv::cli

@@ -14,7 +14,6 @@
 #include "core/Paths.h"
 #include "integration/Reintegrate.h"
 #include "method/EventFile.h"
-#include "quant/ComponentFile.h"
 
 namespace corv::cli {
 
@@ -50,12 +49,12 @@ void PrintJson(const Channel& c, const MeasureContext& measures, std::ostream& o
   out << doc.dump(2) << "\n";
 }
 
-// The channel's component table from --components; false when it could not
-// be read (the host has shown why).
+// The channel's component table from --components, with the calibration
+// curves beside it; false when it could not be read (the host has shown why).
 bool LoadComponents(CliSession& session, Channel& c, const std::string& path) {
-  const size_t shown = session.host().Messages().size();
-  ReadComponentFile(path, c, nullptr, session.host());
-  if (session.host().Messages().size() != shown) return false;
+  bool ok = false;
+  session.ReadComponents(c, path, &ok);
+  if (!ok) return false;
   c.component_file = FileNamePart(path);
   return true;
 }

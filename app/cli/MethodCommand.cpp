@@ -68,6 +68,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err) {
   method.overall = DefaultOverallSettings(&session.settings());
   ControlFileContext ctx{session.channels(),  method,       session.host(),
                          &session.settings(), &credentials, ExecutableDirectory()};
+  session.InstallComponentReader(ctx);
 
   const std::string& path = args.positional[0];
   if (!LoadControlFile(ctx, path)) return 1;

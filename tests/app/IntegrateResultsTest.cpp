@@ -72,6 +72,20 @@ TEST_F(IntegrateResultsTest, JsonGivesEveryColumn) {
   EXPECT_EQ(doc["results"][1]["Component"], "Absent");
 }
 
+TEST_F(IntegrateResultsTest, AmountsComeFromTheCalibrationBesideTheComponents) {
+  test::WriteFileBytes(dir.File("C.CPT"), "<TYPE>=COMPONENT\r\n3,Gauss,2000,3000,0,ppm,G.CAL\r\n");
+  // Average calibration factor 100: the amount is the area over 100.
+  test::WriteFileBytes(dir.File("G.CAL"),
+                       "<TYPE>=CALIBRATION\r\n<CALIB LEVEL 1>=10,1000\r\n<CALIB LEVEL 2>=20,2000\r\n");
+  args.options = {{"components", dir.File("C.CPT")}};
+  args.json = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunIntegrate(args, out, err), 0) << err.str();
+  const auto row = nlohmann::json::parse(out.str())["results"][0];
+  EXPECT_GT(row["Area"].get<double>(), 0);
+  EXPECT_NEAR(row["External"].get<double>(), row["Area"].get<double>() / 100, 1e-9);
+}
+
 TEST_F(IntegrateResultsTest, BadColumnsAndMissingComponents) {
   std::ostringstream out, err;
   args.options.push_back({"columns", "0,Nope"});

@@ -1,0 +1,109 @@
+#include "app/cli/BatchWorker.h"
+
+#include <utility>
+
+#include "core/Paths.h"
+#include "integration/Reintegrate.h"
+#include "method/SettingsLocation.h"
+#include "method/UserProfile.h"
+#include "postrun/ResultsFile.h"
+
+namespace corv::cli {
+
+namespace {
+
+// The header values a chromatogram sets only when it holds them.
+void CopyRunDetails(const Channel& from, Channel& to) {
+  to.lab_name = from.lab_name;
+  to.client = from.client;
+  to.client_id = from.client_id;
+  to.collection_date = from.collection_date;
+  to.holding_time = from.holding_time;
+  to.method = from.method;
+  to.lab_id = from.lab_id;
+  to.instrument = from.instrument;
+  to.column = from.column;
+  to.carrier = from.carrier;
+  to.sample_name = from.sample_name;
+  to.operator_name = from.operator_name;
+  to.qc_batch = from.qc_batch;
+  to.conditions = from.conditions;
+  to.control_file = from.control_file;
+  to.sample_weight = from.sample_weight;
+  to.standard_weight = from.standard_weight;
+}
+
+}  // namespace
+
+std::string ResultsPathFor(const std::string& input, const std::string& out_dir) {
+  const std::string results = ReplaceExtension3(input, "RES");
+  if (out_dir.empty()) return results;
+  return JoinPath(out_dir, FileNamePart(results));
+}
+
+BatchWorker::BatchWorker(const std::string& settings_file, std::string out_dir)
+    : session_(log_, settings_file),
+      out_dir_(std::move(out_dir)),
+      method_ctx_{session_.channels(),  method_, session_.host(),
+                  &session_.settings(), nullptr, ExecutableDirectory()},
+      decimal_separator_(UserDecimalSeparator()[0]),
+      short_date_format_(UserShortDateFormat()) {
+  // Every file is re-integrated after its load, so the load itself need not.
+  session_.chromatograms().hooks.reintegrate = nullptr;
+  session_.chromatograms().hooks.rebuild_loaded_peaks = nullptr;
+  session_.InstallComponentReader(method_ctx_);
+}
+
+bool BatchWorker::LoadMethod(const std::string& control_file) {
+  method_.overall = DefaultOverallSettings(&session_.settings());
+  if (!LoadControlFile(method_ctx_, control_file)) return false;
+  LoadReportPrecision(method_.reports, &session_.settings());
+  ApplyChromatogramOptions(method_.overall, session_.chromatograms().options);
+  CopyRunDetails(session_.channels()[0], method_details_);
+  components_replaced_ = false;
+  return true;
+}
+
+// Channel 1 as the method left it, but for the tables the results pass only
+// reads: they are kept from file to file.
+void BatchWorker::StartFile() {
+  Channel& c = session_.channels()[0];
+  CopyRunDetails(method_details_, c);
+  FreeSampleBuffer(c);
+  // A chromatogram may bring its own component table with it.
+  if (components_replaced_) LoadChannelFiles(method_ctx_, 0);
+  components_replaced_ = session_.chromatograms().options.load_calibration_with_data;
+  session_.host().Clear();
+}
+
+ProcessedFile BatchWorker::Process(const std::string& file) {
+  ProcessedFile result;
+  result.file = file;
+  result.results_file = ResultsPathFor(file, out_dir_);
+  StartFile();
+  Channel& c = session_.channels()[0];
+  if (ToNativePath(result.results_file) == ToNativePath(file)) {
+    // Never write results over the chromatogram they come from.
+    log_ << "error: " << file << " would be its own results file\n";
+  } else if (session_.LoadChromatogram(0, file) &&
+             Reintegrate(session_.channels(), 0, session_.integration())) {
+    result.peaks = c.peak_results.size();
+    ResultsContext ctx{session_.channels(), method_, session_.host(), {}, '.', {}};
+    ctx.measure.quant = session_.quant();
+    ctx.measure.settings = MethodResultSettings(method_.overall);
+    ctx.decimal_separator = decimal_separator_;
+    ctx.short_date_format = short_date_format_;
+    result.ok = WriteResultsFile(ctx, 0, result.results_file);
+  }
+  result.messages = TakeMessages();
+  return result;
+}
+
+std::string BatchWorker::TakeMessages() {
+  std::string text = log_.str();
+  log_.str({});
+  log_.clear();
+  return text;
+}
+
+}  // namespace corv::cli

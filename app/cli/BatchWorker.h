@@ -1,0 +1,68 @@
+#pragma once
+// One worker of a batch reprocessing: its own channels, host and method,
+// loaded once, then each stored chromatogram in turn re-integrated in
+// channel 1 and its results file written in the unattended form.
+//
+// A worker is used from one thread at a time; two workers share nothing, so
+// each may run on a thread of its own.
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+
+#include "app/cli/CliSession.h"
+#include "method/ControlFile.h"
+
+namespace corv::cli {
+
+// What became of one input file.
+struct ProcessedFile {
+  std::string file;
+  std::string results_file;
+  size_t peaks = 0;
+  bool ok = false;
+  // The host's lines while the file was processed ("notice: ..."), each
+  // ending in a line break.
+  std::string messages;
+};
+
+// Where the results of `input` go: its file name with "RES" for the last
+// three characters, in `out_dir`, or beside the input when that is empty.
+std::string ResultsPathFor(const std::string& input, const std::string& out_dir);
+
+class BatchWorker {
+ public:
+  // `settings_file` empty: MELDRIX.INI beside the program.
+  BatchWorker(const std::string& settings_file, std::string out_dir);
+  BatchWorker(const BatchWorker&) = delete;
+  BatchWorker& operator=(const BatchWorker&) = delete;
+
+  // Loads the control file with its per-channel files (programs, events,
+  // components with their calibration). False when it could not be loaded;
+  // TakeMessages() then says why.
+  bool LoadMethod(const std::string& control_file);
+
+  // Loads `file` into channel 1, re-integrates it (identification and
+  // quantitation included) and writes its results file.
+  ProcessedFile Process(const std::string& file);
+
+  // The host's lines since the last call.
+  std::string TakeMessages();
+
+ private:
+  void StartFile();
+
+  std::ostringstream log_;
+  CliSession session_;
+  std::string out_dir_;
+  ControlFile method_;
+  ControlFileContext method_ctx_;
+  // Channel 1's header texts as the method left them: a chromatogram sets
+  // only those it holds, so each file starts again from these.
+  Channel method_details_;
+  bool components_replaced_ = false;
+  char decimal_separator_;
+  std::string short_date_format_;
+};
+
+}  // namespace corv::cli
