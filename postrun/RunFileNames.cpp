@@ -29,17 +29,20 @@ SplitName Split(std::string_view path) {
   return s;
 }
 
-// "A" -> "A01", "A09" -> "A10", "A99" -> "A100". Digit runs too long for a
-// number count as their last nine digits, so a counter never overflows.
+// "A" -> "A01", "A09" -> "A10", "A99" -> "A100". A digit run too long for a
+// counter keeps its leading digits and counts up its last nine, so a name
+// never overflows or loses digits.
 std::string CountUp(const std::string& name) {
   size_t digits_at = name.size();
   while (digits_at > 0 && IsDigit(name[digits_at - 1])) --digits_at;
-  const size_t first = std::max(digits_at, name.size() > 9 ? name.size() - 9 : 0);
+  const bool long_run = name.size() - digits_at > 9;
+  const size_t first = long_run ? name.size() - 9 : digits_at;
   long long k = 0;
   for (size_t i = first; i < name.size(); ++i) k = k * 10 + (name[i] - '0');
-  const std::string number = std::to_string(k + 1);
-  const std::string padded = number.size() < 2 ? "0" + number : number;
-  return name.substr(0, digits_at) + padded;
+  std::string number = std::to_string(k + 1);
+  const size_t width = long_run ? 9 : 2;
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return name.substr(0, first) + number;
 }
 
 std::string SearchDir(const RunNaming& naming) {
