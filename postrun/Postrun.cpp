@@ -123,7 +123,12 @@ void NormalSave(PostrunContext& ctx, Sequence& s) {
   Channel& c = ctx.channels[s.channel];
   if (!c.postrun_save_data || ctx.method.overall.protect_run) return;
   std::string path = DataPath(ctx, c);
-  if (path.size() < 4 || path[path.size() - 4] != '.') path += ".CHR";
+  if (path.size() < 4 || path[path.size() - 4] != '.') {
+    // The run is known by the name it was saved under from here on, so the
+    // results file and picture are named after it too.
+    path += ".CHR";
+    c.data_file = c.data_file.str() + ".CHR";
+  }
   if (!SaveChromatogram(ctx, s, path)) return;
   ctx.outputs[static_cast<size_t>(s.channel)].data_path = path;
   s.ftp.data_path = path;
@@ -155,8 +160,8 @@ void CopyToChannel(PostrunContext& ctx, int channel) {
 void PictureStep(PostrunContext& ctx, Sequence& s) {
   const Channel& c = ctx.channels[s.channel];
   if (!c.postrun_save_image && !s.email) return;
-  s.picture_path = JoinPath(ctx.method.overall.data_file_path.str(),
-                            ReplaceExtension3(c.data_file.str(), "JPG"));
+  s.picture_path =
+      JoinPath(ctx.method.overall.data_file_path.str(), WithEnding(c.data_file.str(), "JPG"));
   if (ctx.hooks.save_picture && !ctx.hooks.save_picture(s.channel, s.picture_path))
     s.picture_path.clear();
 }
@@ -165,7 +170,7 @@ void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
   const Channel& c = ctx.channels[s.channel];
   if (!c.postrun_save_results && !s.email) return;
   std::string path = ResultsFileName(ctx.results, s.channel);
-  if (!EndsWithNoCase(path, "RES")) path = ReplaceExtension3(path, "RES");
+  if (!EndsWithNoCase(path, "RES")) path = WithEnding(path, "RES");
   if (!WriteResultsFile(ctx.results, s.channel, path)) return;
   ctx.outputs[static_cast<size_t>(s.channel)].results_path = path;
   s.ftp.results_path = path;

@@ -218,7 +218,7 @@ std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& r
 bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& given_path) {
   std::string path = given_path;
   if (path.size() < 3 || !EqualsNoCase(std::string_view(path).substr(path.size() - 3), "RES"))
-    path = ReplaceExtension3(path, "RES");
+    path = WithEnding(path, "RES");
   Channel& c = ctx.channels[channel];
   ComputePercentages(ctx.measure.quant, c);
 
@@ -277,10 +277,16 @@ bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string&
   return true;
 }
 
+std::string WithEnding(std::string_view name, std::string_view ending) {
+  const bool has_extension = name.size() >= 4 && name[name.size() - 4] == '.';
+  return has_extension ? ReplaceExtension3(name, ending)
+                       : std::string(name) + "." + std::string(ending);
+}
+
 std::string ResultsFileName(const ResultsContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
   const std::string name = c.postrun_use_fixed_results_name ? c.results_fixed_filename.str()
-                                                            : ReplaceExtension3(c.data_file.str(), "RES");
+                                                            : WithEnding(c.data_file.str(), "RES");
   return JoinPath(ctx.method.overall.data_file_path.str(), name);
 }
 

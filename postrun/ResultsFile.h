@@ -71,8 +71,14 @@ bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string&
 // missing). False after the system error was shown with the path.
 bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string& path);
 
+// `name` with the three-letter `ending` for its extension: the last three
+// characters replaced when the name has a full stop four from its end,
+// otherwise "." and the ending appended (a data file named without an
+// extension must not lose part of its name).
+std::string WithEnding(std::string_view name, std::string_view ending);
+
 // The fixed results name when the channel uses one, else the data file with
-// "RES" for its last three characters; joined to the data directory.
+// "RES" for its extension; joined to the data directory.
 std::string ResultsFileName(const ResultsContext& ctx, int channel);
 
 // Start-up: each channel's decimals from the columns' built-in ones, then
