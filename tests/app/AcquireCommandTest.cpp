@@ -1,5 +1,6 @@
 // The real command-line program with the simulator driver on a copy of the
-// demo installation: one short run of group 0, saved and read back.
+// demo installation: one short run of group 0 through its post-run actions,
+// saved and read back.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,7 +50,18 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
   EXPECT_EQ(doc["runs"][0]["sample_count"], 60);
   EXPECT_EQ(doc["runs"][0]["peaks"].size(), 1u) << out;
   EXPECT_TRUE(doc["runs"][1]["peaks"].empty());
+  // The post-run actions wrote the data file, the results file and the log.
+  EXPECT_EQ(doc["runs"][0]["data_file"], "DEMO1.CHR");
+  EXPECT_EQ(doc["runs"][0]["results_file"], "DEMO1.RES");
+  EXPECT_EQ(doc["runs"][0]["complete"], true);
   EXPECT_TRUE(std::filesystem::exists(dir.File("DEMO1.CHR")));
+  EXPECT_NE(test::ReadFileBytes(dir.File("DEMO1.RES")).find("\r\r\n<PEAKS>\r\r\n"),
+            std::string::npos);
+  const std::string log = test::ReadFileBytes(dir.File("DEMO.LOG"));
+  EXPECT_EQ(log.rfind("\xEF\xBB\xBF" "DEMO1.CHR\t", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\nDEMO2.CHR\t"), std::string::npos) << log;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("LASTFILE.KVO")),
+            "\xEF\xBB\xBF" "DEMO1\r\nDEMO2\r\n\r\n\r\n\r\n\r\n");
   EXPECT_NE(test::ReadFileBytes(dir.File("simulator.log")).find("init"), std::string::npos);
 
   const std::string info =
