@@ -1,6 +1,7 @@
 #include "core/IntegrationPoint.h"
 
 #include <iterator>
+#include <tuple>
 
 namespace corv {
 
@@ -19,13 +20,28 @@ PointList& PointList::operator=(const PointList& other) {
 }
 
 IntegrationPoint* PointList::Create(int32_t index, int32_t value, int32_t type) {
-  auto [it, inserted] = points_.try_emplace(index);
+  // Points mostly come in index order: appending after the last one with a
+  // hint takes constant time, and nothing follows the new point.
+  const bool append = points_.empty() || points_.rbegin()->first < index;
+  IntegrationPoint* last = points_.empty() ? nullptr : &points_.rbegin()->second;
+  bool inserted = true;
+  auto it = points_.end();
+  if (append) {
+    it = points_.try_emplace(points_.end(), index);
+  } else {
+    std::tie(it, inserted) = points_.try_emplace(index);
+  }
   IntegrationPoint& p = it->second;
   if (!inserted) return &p;
   p.type = type;
   p.index = index;
   p.value = value;
   p.baseline = IsBaselinePointType(type) ? value : UNRESOLVED;
+  if (append) {
+    p.prev = last;
+    if (last != nullptr) last->next = &p;
+    return &p;
+  }
   if (it != points_.begin()) {
     IntegrationPoint& before = std::prev(it)->second;
     p.prev = &before;

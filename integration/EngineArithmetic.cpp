@@ -26,6 +26,19 @@ int32_t InterpolateLine(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t 
 }
 
 int32_t LargestSampleIndex(const Channel& channel, int32_t from, int32_t to) {
+  if (from >= 0 && from < to && to <= UsableSamples(channel)) {
+    // Inside the stored samples: no bound checks in the loop.
+    const Sample* samples = channel.samples.data();
+    int32_t best = from;
+    Sample best_value = samples[from];
+    for (int32_t i = from + 1; i < to; ++i) {
+      if (samples[i] > best_value) {
+        best = i;
+        best_value = samples[i];
+      }
+    }
+    return best;
+  }
   int32_t best = from;
   int64_t best_value = SampleAt(channel, from);
   for (int32_t i = from + 1; i < to; ++i) {

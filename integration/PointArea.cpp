@@ -116,13 +116,28 @@ int32_t ValleyLineApex(const Channel& channel, const IntegrationPoint& q,
   const int64_t span = static_cast<int64_t>(p.index) - q.index;
   if (span <= 0) return q.index;
   const int64_t rise = static_cast<int64_t>(p.value) - q.value;
+  // The line's height above q is (i − q) × rise / span truncated toward zero;
+  // it is stepped in whole units and a remainder, which gives the same
+  // quotients without a division per sample.
+  const int64_t magnitude = rise < 0 ? -rise : rise;
+  const int64_t whole = magnitude / span;
+  const int64_t part = magnitude % span;
+  int64_t offset = 0;     // |(i − q) × rise| / span
+  int64_t remainder = 0;  // |(i − q) × rise| % span
   int32_t apex = q.index;
   int64_t best = 0;
   for (int64_t i = q.index; i <= p.index; ++i) {
-    const int64_t excess = SampleAt(channel, i) - (q.value + (i - q.index) * rise / span);
+    const int64_t line = q.value + (rise < 0 ? -offset : offset);
+    const int64_t excess = SampleAt(channel, i) - line;
     if (excess > best) {
       best = excess;
       apex = static_cast<int32_t>(i);
+    }
+    offset += whole;
+    remainder += part;
+    if (remainder >= span) {
+      ++offset;
+      remainder -= span;
     }
   }
   return apex;
