@@ -31,7 +31,6 @@
 #include "platform/TimerLoop.h"
 #include "postrun/Postrun.h"
 #include "postrun/ResultsFile.h"
-#include "quant/ComponentFile.h"
 
 namespace corv::cli {
 
@@ -129,9 +128,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   method.overall = DefaultOverallSettings(&session.settings());
   ControlFileContext method_ctx{session.channels(), method,      host,
                                 &session.settings(), &credentials, program_dir};
-  method_ctx.hooks.read_components = [&host](Channel& c, const std::string& path) {
-    return ReadComponentFile(path, c, nullptr, host) >= 0;
-  };
+  session.InstallComponentReader(method_ctx);
   const std::string control =
       args.positional.empty() ? std::string(kDefaultControlFile) : args.positional[0];
   LoadControlFile(method_ctx, control, ControlFileLoad{.report_missing = false});
@@ -175,6 +172,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   PostrunContext postrun(session.channels(), method, host, session.chromatograms(), results);
   postrun.integration = session.integration();
   postrun.settings = &session.settings();
+  postrun.calibration = &session.calibration();
   {
     const std::string& ini = session.settings().path();
     const size_t dir_length = ini.size() - FileNamePart(ini).size();

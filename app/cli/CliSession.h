@@ -55,6 +55,9 @@ class CliSession {
   // counts as not read). `ctx` and this session must outlive its loads.
   void InstallComponentReader(ControlFileContext& ctx);
 
+  // Recalibration and QC posting over the session's channels.
+  const CalibrationContext& calibration() const { return calibration_; }
+
  private:
   HeadlessHost host_;
   SettingsFile settings_;
