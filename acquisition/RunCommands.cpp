@@ -60,6 +60,10 @@ void Carry(AcquisitionContext& ctx, const GroupCommand& c) {
 }  // namespace
 
 bool RunCommand(AcquisitionContext& ctx, int command) {
+  if (command == command::kPostrunAllChannels) {
+    CallHook(ctx.hooks.run_postrun_all_channels);
+    return true;
+  }
   for (const GroupCommand& c : kGroupCommands) {
     if (c.command != command) continue;
     Carry(ctx, c);

@@ -22,6 +22,7 @@ inline constexpr int kStopPostrunGroup2 = 1415;  // Ctrl+]
 inline constexpr int kRunGroup3 = 1423;          // {
 inline constexpr int kStopGroup3 = 1424;         // }
 inline constexpr int kStopPostrunGroup3 = 1425;  // Ctrl+}
+inline constexpr int kPostrunAllChannels = 1426; // Ctrl+Alt+P
 inline constexpr int kReinitialize = 1490;
 }  // namespace command
 

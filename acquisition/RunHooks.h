@@ -28,6 +28,8 @@ struct RunHooks {
 
   // Post-run processing and the results it writes.
   std::function<void(int channel)> run_postrun;
+  // The command that runs post-run processing again on all six channels.
+  std::function<void()> run_postrun_all_channels;
   std::function<void()> check_cycles;  // automatic restart after post-run
   // The data file name of a channel whose group starts outside queue mode.
   std::function<void(int channel)> assign_run_file_name;

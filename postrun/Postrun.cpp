@@ -398,6 +398,7 @@ void CheckCycles(AcquisitionContext& acquisition) {
 void InstallPostrunHooks(AcquisitionContext& acquisition, PostrunContext& postrun) {
   RunHooks& hooks = acquisition.hooks;
   hooks.run_postrun = [&postrun](int k) { RunPostrun(postrun, k); };
+  hooks.run_postrun_all_channels = [&postrun] { RunPostrunAllChannels(postrun); };
   hooks.check_cycles = [&acquisition] { CheckCycles(acquisition); };
   hooks.assign_run_file_name = [&acquisition, &postrun](int k) {
     const int group = acquisition.channels[k].group;

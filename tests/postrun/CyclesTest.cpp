@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/RunCommands.h"
 #include "postrun/Postrun.h"
 #include "tests/acquisition/SimulatorFixture.h"
 
@@ -116,6 +117,13 @@ TEST_F(CyclesTest, NoRestartWhileAnyChannelIsInItsPostrun) {
   channels[4].postrun_busy = 0;
   TicksFor(250);
   EXPECT_TRUE(c.running);
+}
+
+TEST_F(CyclesTest, PostrunCommandRunsEveryChannelOnce) {
+  std::vector<int> seen;
+  postrun.hooks.send_wits = [&](int k) { seen.push_back(k); };
+  EXPECT_TRUE(RunCommand(ctx, command::kPostrunAllChannels));
+  EXPECT_THAT(seen, ElementsAre(0, 1, 2, 3, 4, 5));
 }
 
 }  // namespace
