@@ -247,7 +247,8 @@ void KeepFailedEmail(PostrunContext& ctx, const std::string& results_path) {
 }
 
 void EmailStep(PostrunContext& ctx, Sequence& s) {
-  if (!s.email) return;
+  // Without an e-mail service there is nothing to send or to fail.
+  if (!s.email || !ctx.hooks.send_email) return;
   const Channel& c = ctx.channels[s.channel];
   const std::string& results = ctx.outputs[static_cast<size_t>(s.channel)].results_path;
   ResultsEmail email;
@@ -256,8 +257,8 @@ void EmailStep(PostrunContext& ctx, Sequence& s) {
                "\r\nImage file: " + s.picture_path + "\r\n";
   if (!results.empty()) email.attachments.push_back(results);
   if (!s.picture_path.empty()) email.attachments.push_back(s.picture_path);
-  std::string error = "no e-mail connection";
-  if (ctx.hooks.send_email && ctx.hooks.send_email(s.channel, email, error)) return;
+  std::string error;
+  if (ctx.hooks.send_email(s.channel, email, error)) return;
   ctx.host.Notice(Message(msg::kEmailFailed, {error}), kEmailNoticeSeconds);
   KeepFailedEmail(ctx, results);
 }
