@@ -34,15 +34,6 @@ void CheckLineRoundTrip(std::string_view line) {
   if (!HasLineBreak(row->text)) corv::fuzz::Check(again->text == row->text.str());
 }
 
-void CheckLines(std::string_view input) {
-  while (!input.empty()) {
-    const size_t end = input.find('\n');
-    CheckLineRoundTrip(input.substr(0, end));
-    if (end == std::string_view::npos) break;
-    input.remove_prefix(end + 1);
-  }
-}
-
 void CheckFileRoundTrip() {
   corv::HeadlessHost host;
   corv::Channel channel;
@@ -60,7 +51,7 @@ void CheckFileRoundTrip() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CheckLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  corv::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size), CheckLineRoundTrip);
   if (corv::fuzz::StoreInput(data, size)) CheckFileRoundTrip();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace corv::fuzz {
 
@@ -48,6 +49,17 @@ inline const std::string& ScratchDir() {
     return ::mkdtemp(tmpl.data()) != nullptr ? tmpl : std::string();
   }();
   return dir;
+}
+
+// Calls `check` with every line of `input` (split at LF, without it).
+template <typename Fn>
+void ForEachLine(std::string_view input, Fn check) {
+  while (!input.empty()) {
+    const size_t end = input.find('\n');
+    check(input.substr(0, end));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace corv::fuzz

@@ -8,6 +8,7 @@
 #include "app/cli/CliCommand.h"
 #include "core/ChromatogramFile.h"
 #include "platform/HeadlessHost.h"
+#include "tests/app/GaussianRun.h"
 #include "tests/support/TempDir.h"
 
 namespace corv::cli {
@@ -15,26 +16,12 @@ int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
-// One Gaussian peak at sample 150 on a flat baseline, 1 Hz, no stored points.
-std::string WriteGaussian(const test::TempDir& dir) {
-  ChannelTable channels;
-  HeadlessHost host;
-  ChromatogramContext ctx{channels, host, {}, {}};
-  Channel& c = channels[0];
-  channels.AllocateSampleBuffer(c, 300, host);
-  for (int i = 0; i < 300; ++i)
-    c.samples[static_cast<size_t>(i)] =
-        1000 + static_cast<Sample>(50000 * std::exp(-(i - 150.0) * (i - 150.0) / 50.0));
-  c.sample_count = 300;
-  const std::string path = dir.File("G.CHR");
-  WriteChromatogram(ctx, 0, path, false, false);
-  return path;
-}
+using test::WriteGaussianRun;
 
 TEST(IntegrateCommandTest, FindsThePeakAndHonoursEvents) {
   test::TempDir dir;
   CliArgs args;
-  args.positional = {WriteGaussian(dir)};
+  args.positional = {WriteGaussianRun(dir)};
   args.settings_file = dir.File("none.ini");
   args.json = true;
   std::ostringstream out, err;
@@ -55,7 +42,7 @@ TEST(IntegrateCommandTest, FindsThePeakAndHonoursEvents) {
 TEST(IntegrateCommandTest, CsvAndBadOptions) {
   test::TempDir dir;
   CliArgs args;
-  args.positional = {WriteGaussian(dir)};
+  args.positional = {WriteGaussianRun(dir)};
   args.settings_file = dir.File("none.ini");
   args.options = {{"area-reject", "1e12"}};
   std::ostringstream out, err;

@@ -7,6 +7,7 @@
 #include "app/cli/CliCommand.h"
 #include "core/ChromatogramFile.h"
 #include "platform/HeadlessHost.h"
+#include "tests/app/GaussianRun.h"
 #include "tests/support/TempDir.h"
 
 namespace corv::cli {
@@ -22,16 +23,7 @@ class IntegrateResultsTest : public ::testing::Test {
   CliArgs args;
 
   void SetUp() override {
-    ChannelTable channels;
-    HeadlessHost host;
-    ChromatogramContext ctx{channels, host, {}, {}};
-    Channel& c = channels[0];
-    channels.AllocateSampleBuffer(c, 300, host);
-    for (int i = 0; i < 300; ++i)
-      c.samples[static_cast<size_t>(i)] =
-          1000 + static_cast<Sample>(50000 * std::exp(-(i - 150.0) * (i - 150.0) / 50.0));
-    c.sample_count = 300;
-    WriteChromatogram(ctx, 0, dir.File("G.CHR"), false, false);
+    test::WriteGaussianRun(dir);
     test::WriteFileBytes(dir.File("G.CPT"),
                          "<TYPE>=COMPONENT\r\n"
                          "3,Gauss,2000,3000,0,ppm,*\r\n"
