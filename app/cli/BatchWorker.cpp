@@ -36,7 +36,7 @@ void CopyRunDetails(const Channel& from, Channel& to) {
 }  // namespace
 
 std::string ResultsPathFor(const std::string& input, const std::string& out_dir) {
-  const std::string results = ReplaceExtension3(input, "RES");
+  const std::string results = WithEnding(input, "RES");
   if (out_dir.empty()) return results;
   return JoinPath(out_dir, FileNamePart(results));
 }

@@ -26,8 +26,9 @@ struct ProcessedFile {
   std::string messages;
 };
 
-// Where the results of `input` go: its file name with "RES" for the last
-// three characters, in `out_dir`, or beside the input when that is empty.
+// Where the results of `input` go: its file name with "RES" for its
+// extension (a name without one keeps all of it), in `out_dir`, or beside
+// the input when that is empty.
 std::string ResultsPathFor(const std::string& input, const std::string& out_dir);
 
 class BatchWorker {
