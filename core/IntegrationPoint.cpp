@@ -7,7 +7,7 @@ namespace corv {
 
 PointList& PointList::operator=(const PointList& other) {
   if (this == &other) return *this;
-  points_.clear();
+  Clear();
   for (const auto& [index, point] : other.points_) {
     IntegrationPoint* p = Create(index, point.value, point.type);
     IntegrationPoint* next = p->next;
@@ -74,6 +74,12 @@ const IntegrationPoint* PointList::FindAtOrBefore(int32_t index) const {
   auto it = points_.upper_bound(index);
   if (it == points_.begin()) return nullptr;
   return &std::prev(it)->second;
+}
+
+void PointList::Clear() {
+  points_.clear();
+  // The next integration makes its points in the same memory, in order.
+  points_.get_allocator().pool()->RewindIfUnused();
 }
 
 void PointList::Remove(IntegrationPoint* point) {

@@ -2,9 +2,13 @@
 // The points of a channel's integration and the peaks made from them.
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <map>
+#include <utility>
+
+#include "core/NodePool.h"
 
 namespace corv {
 
@@ -67,7 +71,7 @@ class PointList {
   const IntegrationPoint* Find(int32_t index) const;
   const IntegrationPoint* FindAtOrBefore(int32_t index) const;
   void Remove(IntegrationPoint* point);
-  void Clear() { points_.clear(); }
+  void Clear();
 
   IntegrationPoint* head() { return points_.empty() ? nullptr : &points_.begin()->second; }
   IntegrationPoint* tail() { return points_.empty() ? nullptr : &points_.rbegin()->second; }
@@ -87,7 +91,11 @@ class PointList {
   auto end() const { return points_.end(); }
 
  private:
-  std::map<int32_t, IntegrationPoint> points_;
+  // Points made in index order lie in order in memory, which keeps the
+  // engine's walks along the list fast.
+  using Map = std::map<int32_t, IntegrationPoint, std::less<int32_t>,
+                       NodePoolAllocator<std::pair<const int32_t, IntegrationPoint>>>;
+  Map points_;
 };
 
 struct ComponentEntry;
