@@ -5,7 +5,9 @@
 // formulas do.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/Channel.h"
 
@@ -24,11 +26,34 @@ inline int64_t SampleAt(const Channel& channel, int64_t i) {
   return (i >= 0 && i < UsableSamples(channel)) ? channel.samples[static_cast<size_t>(i)] : 0;
 }
 
-// Truncation toward zero into 32 bits, saturating; NaN gives 0.
-int32_t TruncToInt32(double v);
+// Calls `body` with a reader of the sample at an index in [from, to): a plain
+// array read when the whole range lies inside the stored samples, SampleAt
+// otherwise. Loops over many samples use it to drop the bound check from
+// every read while still reading 0 outside the samples.
+template <typename Body>
+decltype(auto) WithSampleReader(const Channel& channel, int64_t from, int64_t to, Body&& body) {
+  if (from >= 0 && to <= UsableSamples(channel)) {
+    const Sample* samples = channel.samples.data();
+    return body([samples](int64_t i) -> int64_t { return samples[i]; });
+  }
+  return body([&channel](int64_t i) { return SampleAt(channel, i); });
+}
+
+// Truncation toward zero into 32 bits, saturating; NaN gives 0. Inline: it is
+// used for every point and record.
+inline int32_t TruncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  const double t = std::trunc(v);
+  if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return INT32_MAX;
+  if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) return INT32_MIN;
+  return static_cast<int32_t>(t);
+}
 
 // A baseline value: like TruncToInt32 but never the UNRESOLVED marker.
-int32_t ToBaseline(double v);
+inline int32_t ToBaseline(double v) {
+  const int32_t b = TruncToInt32(v);
+  return b == UNRESOLVED ? UNRESOLVED + 1 : b;
+}
 
 // The interpolation of the engine: ya when ya = yb, otherwise
 // trunc((x − xa) × (yb − ya) / (xb − xa) + ya) in reals (ya when xa = xb).

@@ -85,11 +85,14 @@ bool CreateStartPoint(Channel& channel, const IntegrationContext& context) {
 // Step 4: the sample at c against the mean of `detect_count` samples taken
 // `detect_step` apart before it.
 int32_t DetectDirection(const Channel& channel, int64_t c, int32_t n) {
-  int64_t sum = 0;
-  for (int32_t k = 1; k <= channel.detect_count; ++k) {
-    sum += SampleAt(channel, c - int64_t{k} * channel.detect_step);
-  }
-  const int64_t mean = sum / channel.detect_count;
+  const int32_t count = channel.detect_count;
+  const int64_t step = channel.detect_step;
+  const int64_t sum = WithSampleReader(channel, c - count * step, c - step + 1, [&](auto read) {
+    int64_t s = 0;
+    for (int32_t k = 1; k <= count; ++k) s += read(c - k * step);
+    return s;
+  });
+  const int64_t mean = sum / count;
   const int64_t t = SampleAt(channel, std::min<int64_t>(c, n - 1));
   if (t < mean - channel.detect_threshold) return kFalling;
   if (t > mean + channel.detect_threshold) return kRising;
@@ -112,11 +115,14 @@ bool JudgeTrigger(int32_t stored, int32_t& d) {
 // values.
 int32_t ValleyIndex(const Channel& channel, int64_t c) {
   const int64_t window = int64_t{channel.detect_step} * channel.detect_count;
-  int64_t best = c - 1;
-  for (int64_t i = c - 2; i > c - window && i >= 0; --i) {
-    if (SampleAt(channel, i) < SampleAt(channel, best)) best = i;
-  }
-  return static_cast<int32_t>(best);
+  const int64_t lowest = std::max<int64_t>(c - window + 1, 0);
+  return WithSampleReader(channel, std::min(lowest, c - 1), c, [&](auto read) {
+    int64_t best = c - 1;
+    for (int64_t i = c - 2; i >= lowest; --i) {
+      if (read(i) < read(best)) best = i;
+    }
+    return static_cast<int32_t>(best);
+  });
 }
 
 // Kind of a valley point in the current mode; -1 when the mode makes none.
@@ -209,7 +215,11 @@ void AppendCandidate(Pass& pass, const Candidate& cand) {
     pass.context.ReportOutOfMemory();
     return;
   }
-  p->apex = LargestSampleIndex(channel, tail != nullptr ? tail->index : 0, cand.index);
+  // The area of a resolved peak places the apex itself; otherwise (and until
+  // the baseline is resolved) it is the largest sample since the last point.
+  if (p->baseline == UNRESOLVED || !AreaPlacesApex(*p)) {
+    p->apex = LargestSampleIndex(channel, tail != nullptr ? tail->index : 0, cand.index);
+  }
   channel.ipoints_tail = p;
   if (p->baseline == UNRESOLVED) {
     p->area = 0;

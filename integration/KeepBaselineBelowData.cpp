@@ -29,16 +29,19 @@ std::optional<int32_t> LowestDip(const Channel& channel, const IntegrationPoint&
   const IntegrationPoint& next = *cur.next;
   const double b = cur.baseline;
   double lowest = (next.baseline - b) / (static_cast<double>(next.index) - cur.index);
-  std::optional<int32_t> dip;
-  for (int64_t i = static_cast<int64_t>(cur.index) + g; i < int64_t{next.index} - kMargin; i += g) {
-    const double si =
-        (static_cast<double>(SampleAt(channel, i)) - b) / static_cast<double>(i - cur.index);
-    if (si < lowest) {
-      lowest = si;
-      dip = static_cast<int32_t>(i);
+  const int64_t from = static_cast<int64_t>(cur.index) + g;
+  const int64_t to = int64_t{next.index} - kMargin;
+  return WithSampleReader(channel, from, std::max(from, to), [&](auto read) {
+    std::optional<int32_t> dip;
+    for (int64_t i = from; i < to; i += g) {
+      const double si = (static_cast<double>(read(i)) - b) / static_cast<double>(i - cur.index);
+      if (si < lowest) {
+        lowest = si;
+        dip = static_cast<int32_t>(i);
+      }
     }
-  }
-  return dip;
+    return dip;
+  });
 }
 
 IntegrationPoint* InsertBasedPoint(Channel& channel, int32_t index,
@@ -56,11 +59,12 @@ IntegrationPoint* InsertBasedPoint(Channel& channel, int32_t index,
 }
 
 // Apex as the largest sample since the previous point, then the area (which
-// moves the apex again above the valley-to-valley line).
+// moves the apex again above the valley-to-valley line, so the first search is
+// only made when the area leaves the apex alone).
 void RecomputeAreas(Channel& channel, int timing_rate, IntegrationPoint* first,
                     const IntegrationPoint* last) {
   for (IntegrationPoint* p = first->next; p != nullptr; p = p->next) {
-    p->apex = LargestSampleIndex(channel, p->prev->index, p->index);
+    if (!AreaPlacesApex(*p)) p->apex = LargestSampleIndex(channel, p->prev->index, p->index);
     ComputePointArea(*p, channel, timing_rate);
     if (p == last) break;
   }

@@ -39,15 +39,17 @@ WidthPoints FindWidthPoints(const Channel& channel, const PeakRecord& record, do
   if (record.apex < 0 || record.apex >= count) return {};
   const int64_t level = SampleAt(channel, record.apex) +
                         static_cast<int64_t>(std::trunc(record.height * (fraction - 1)));
+  // Both walks stay inside the stored samples.
+  const Sample* samples = channel.samples.data();
   WidthPoints w{-1, count};
   for (int32_t i = record.apex; i >= 0; --i) {
-    if (SampleAt(channel, i) <= level) {
+    if (samples[i] <= level) {
       w.left = i;
       break;
     }
   }
   for (int32_t i = record.apex; i < count; ++i) {
-    if (SampleAt(channel, i) <= level) {
+    if (samples[i] <= level) {
       w.right = i;
       break;
     }

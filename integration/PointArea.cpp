@@ -39,14 +39,16 @@ SampleSums SumSamples(const Channel& channel, int64_t from, int64_t to) {
   for (int64_t i = lo; i < hi; ++i) sum += channel.samples[static_cast<size_t>(i)];
   SampleSums sums{static_cast<double>(sum), static_cast<double>(from)};
   const double half = sums.total / 2;
-  int64_t running = 0;
-  for (int64_t i = from; i < to; ++i) {
-    running += SampleAt(channel, i);
-    if (static_cast<double>(running) > half) {
-      sums.half_index = static_cast<double>(i);
-      break;
+  WithSampleReader(channel, from, to, [&](auto read) {
+    int64_t running = 0;
+    for (int64_t i = from; i < to; ++i) {
+      running += read(i);
+      if (static_cast<double>(running) > half) {
+        sums.half_index = static_cast<double>(i);
+        break;
+      }
     }
-  }
+  });
   return sums;
 }
 
@@ -124,23 +126,25 @@ int32_t ValleyLineApex(const Channel& channel, const IntegrationPoint& q,
   const int64_t part = magnitude % span;
   int64_t offset = 0;     // |(i − q) × rise| / span
   int64_t remainder = 0;  // |(i − q) × rise| % span
-  int32_t apex = q.index;
-  int64_t best = 0;
-  for (int64_t i = q.index; i <= p.index; ++i) {
-    const int64_t line = q.value + (rise < 0 ? -offset : offset);
-    const int64_t excess = SampleAt(channel, i) - line;
-    if (excess > best) {
-      best = excess;
-      apex = static_cast<int32_t>(i);
+  return WithSampleReader(channel, q.index, int64_t{p.index} + 1, [&](auto read) {
+    int32_t apex = q.index;
+    int64_t best = 0;
+    for (int64_t i = q.index; i <= p.index; ++i) {
+      const int64_t line = q.value + (rise < 0 ? -offset : offset);
+      const int64_t excess = read(i) - line;
+      if (excess > best) {
+        best = excess;
+        apex = static_cast<int32_t>(i);
+      }
+      offset += whole;
+      remainder += part;
+      if (remainder >= span) {
+        ++offset;
+        remainder -= span;
+      }
     }
-    offset += whole;
-    remainder += part;
-    if (remainder >= span) {
-      ++offset;
-      remainder -= span;
-    }
-  }
-  return apex;
+    return apex;
+  });
 }
 
 }  // namespace
@@ -160,7 +164,13 @@ void ComputePointArea(IntegrationPoint& p, const Channel& channel, int timing_ra
   const bool rider = p.type == kLeadSkim || start.type == kTrailSkim;
   StoreParts(p, rider ? SkimParts(sums, t, start, p, s0, w) : NormalParts(sums, t, s0),
              timing_rate);
-  if (q != nullptr) p.apex = ValleyLineApex(channel, *q, p);
+  if (AreaPlacesApex(p)) p.apex = ValleyLineApex(channel, *q, p);
+}
+
+bool AreaPlacesApex(const IntegrationPoint& p) {
+  const IntegrationPoint* q = p.prev;
+  return q != nullptr && q->type != kInhibit && q->baseline != UNRESOLVED &&
+         p.baseline != UNRESOLVED;
 }
 
 }  // namespace corv

@@ -18,4 +18,10 @@ namespace corv {
 // not both resolved yet, gets zero areas.
 void ComputePointArea(IntegrationPoint& p, const Channel& channel, int timing_rate);
 
+// True when ComputePointArea sets `p`'s apex: `p` has a previous point, not an
+// inhibit point, and both baselines are resolved. Otherwise the apex is left
+// as it was, so a caller that sets it beforehand only needs to when this is
+// false.
+bool AreaPlacesApex(const IntegrationPoint& p);
+
 }  // namespace corv
