@@ -28,6 +28,9 @@ struct Pass {
   int64_t c;          // sample index of the step
   int32_t d;          // carried direction
   EventCursor event;  // next integration event
+  // Every point after this index is made by this pass (the last index
+  // before it; -1 when there was none).
+  int64_t made_after;
 };
 
 // A point the step may add.
@@ -262,7 +265,7 @@ void FinishPass(Pass& pass) {
   channel.detect_next = static_cast<int32_t>(std::min<int64_t>(pass.c, INT32_MAX));
   if (channel.integrated_count != pass.n) {
     channel.integrated_count = pass.n;
-    KeepBaselineBelowData(channel, pass.rate, pass.context);
+    KeepBaselineBelowData(channel, pass.rate, pass.context, pass.made_after);
   }
   channel.ipoints_tail = channel.ipoints.tail();
 }
@@ -284,7 +287,8 @@ bool IntegrateStep(Channel& channel, int timing_rate, const IntegrationContext& 
             n,
             FirstStepIndex(channel),
             channel.slope_state,
-            FindEventCursor(channel)};
+            FindEventCursor(channel),
+            channel.ipoints.empty() ? -1 : channel.ipoints.tail()->index};
   // While running, a pass with no sample beyond the stride has nothing to examine.
   if (!channel.running || pass.c < n) {
     do {

@@ -58,14 +58,24 @@ IntegrationPoint* InsertBasedPoint(Channel& channel, int32_t index,
   }
 }
 
+// True for a point made after `made_after` (apex and area computed against its
+// neighbours by the pass that made it) that is not next to an inserted point.
+bool AreaStands(const IntegrationPoint& p, int64_t made_after) {
+  return p.index > made_after && !p.inserted && !p.prev->inserted;
+}
+
 // Apex as the largest sample since the previous point, then the area (which
 // moves the apex again above the valley-to-valley line, so the first search is
 // only made when the area leaves the apex alone).
+void RecomputeArea(Channel& channel, int timing_rate, IntegrationPoint& p) {
+  if (!AreaPlacesApex(p)) p.apex = LargestSampleIndex(channel, p.prev->index, p.index);
+  ComputePointArea(p, channel, timing_rate);
+}
+
 void RecomputeAreas(Channel& channel, int timing_rate, IntegrationPoint* first,
-                    const IntegrationPoint* last) {
+                    const IntegrationPoint* last, int64_t made_after) {
   for (IntegrationPoint* p = first->next; p != nullptr; p = p->next) {
-    if (!AreaPlacesApex(*p)) p->apex = LargestSampleIndex(channel, p->prev->index, p->index);
-    ComputePointArea(*p, channel, timing_rate);
+    if (!AreaStands(*p, made_after)) RecomputeArea(channel, timing_rate, *p);
     if (p == last) break;
   }
 }
@@ -107,11 +117,12 @@ bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationC
                            IntegrationPoint* first, IntegrationPoint* last) {
   if (!context.options.stay_below_data || first == nullptr || last == nullptr) return false;
   const Walk walk = WalkSegments(channel, context, first, last);
-  if (walk.inserted) RecomputeAreas(channel, timing_rate, first, last);
+  if (walk.inserted) RecomputeAreas(channel, timing_rate, first, last, INT64_MAX);
   return walk.inserted;
 }
 
-bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationContext& context) {
+bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationContext& context,
+                           int64_t made_after) {
   IntegrationPoint* last = channel.last_real_ipoint;
   if (!context.options.stay_below_data) channel.below_data_granularity = 0;
   if (!context.options.stay_below_data || last == nullptr || channel.ipoints.empty()) return false;
@@ -119,7 +130,7 @@ bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationC
   IntegrationPoint* first = ResumePoint(channel, g);
   const Walk walk = WalkSegments(channel, context, first, last);
   // Points before `first` keep their neighbours, so their areas stand.
-  if (walk.inserted) RecomputeAreas(channel, timing_rate, first, last);
+  if (walk.inserted) RecomputeAreas(channel, timing_rate, first, last, made_after);
   channel.below_data_from = walk.stopped->index;
   channel.below_data_granularity = g;
   return walk.inserted;

@@ -2,6 +2,8 @@
 // The stay-below-data pass: based points where a baseline segment would cut
 // through the signal.
 
+#include <cstdint>
+
 #include "core/Channel.h"
 #include "integration/IntegrationContext.h"
 
@@ -26,6 +28,12 @@ bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationC
 // on from the point where the previous one stopped (`below_data_from`), which
 // inserts exactly what a walk from the first point would. ResetIntegration
 // starts it from the first point again, as does a change of granularity.
-bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationContext& context);
+// The points after index `made_after` must have been made by the calling
+// integration pass, which computed their apex and area against their present
+// neighbours: of those, only the ones the walk put a point before (or that it
+// inserted) are computed again, since the others would come out the same.
+// By default every point is computed again.
+bool KeepBaselineBelowData(Channel& channel, int timing_rate, const IntegrationContext& context,
+                           int64_t made_after = INT64_MAX);
 
 }  // namespace corv
