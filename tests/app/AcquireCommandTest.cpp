@@ -47,7 +47,11 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
   ASSERT_EQ(status, 0) << out;
   const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
   ASSERT_EQ(doc["runs"].size(), 2u) << out;
-  EXPECT_EQ(doc["runs"][0]["sample_count"], 60);
+  // Channel 2's six seconds end the group; channel 1's temperature program
+  // makes its own run longer, so it holds what it stored until that tick.
+  EXPECT_EQ(doc["runs"][1]["sample_count"], 60);
+  const int channel1_samples = doc["runs"][0]["sample_count"];
+  EXPECT_GE(channel1_samples, 60);
   EXPECT_EQ(doc["runs"][0]["peaks"].size(), 1u) << out;
   EXPECT_TRUE(doc["runs"][1]["peaks"].empty());
   // The post-run actions wrote the data file, the results file and the log.
@@ -67,7 +71,7 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
   const std::string info =
       RunProgram(std::string(CORV_CLI_PATH) + " info --json " + dir.File("DEMO1.CHR"), status);
   ASSERT_EQ(status, 0) << info;
-  EXPECT_EQ(nlohmann::json::parse(info)["sample_count"], 60);
+  EXPECT_EQ(nlohmann::json::parse(info)["sample_count"], channel1_samples);
 }
 
 }  // namespace
