@@ -129,7 +129,9 @@ void NormalSave(PostrunContext& ctx, Sequence& s) {
     path += ".CHR";
     c.data_file = c.data_file.str() + ".CHR";
   }
-  if (!SaveChromatogram(ctx, s, path)) return;
+  const bool saved = SaveChromatogram(ctx, s, path);
+  c.data_file = FileNamePart(c.data_file.str());
+  if (!saved) return;
   ctx.outputs[static_cast<size_t>(s.channel)].data_path = path;
   s.ftp.data_path = path;
   s.ftp.data_name = FileNamePart(path);
@@ -142,6 +144,8 @@ void CopyToChannel(PostrunContext& ctx, int channel) {
   const int to = from.copy_channel;
   if (!from.postrun_copy || to == channel || to < 0 || to >= kChannelCount) return;
   Channel& target = ctx.channels[to];
+  // A channel in the middle of its own run keeps it.
+  if (target.running) return;
   target.samples = from.samples;
   target.capacity = from.capacity;
   target.sample_count = from.sample_count;
@@ -162,13 +166,17 @@ void PictureStep(PostrunContext& ctx, Sequence& s) {
   if (!c.postrun_save_image && !s.email) return;
   s.picture_path =
       JoinPath(ctx.method.overall.data_file_path.str(), WithEnding(c.data_file.str(), "JPG"));
-  if (ctx.hooks.save_picture && !ctx.hooks.save_picture(s.channel, s.picture_path))
+  // Only a picture that was made is named in the e-mail and attached.
+  if (!ctx.hooks.save_picture || !ctx.hooks.save_picture(s.channel, s.picture_path))
     s.picture_path.clear();
 }
 
 void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
   const Channel& c = ctx.channels[s.channel];
   if (!c.postrun_save_results && !s.email) return;
+  // Without a name there is no file to write (not a hidden ".RES").
+  const bool fixed = c.postrun_use_fixed_results_name;
+  if ((fixed ? c.results_fixed_filename.str() : c.data_file.str()).empty()) return;
   std::string path = ResultsFileName(ctx.results, s.channel);
   if (!EndsWithNoCase(path, "RES")) path = WithEnding(path, "RES");
   if (!WriteResultsFile(ctx.results, s.channel, path)) return;
@@ -179,7 +187,7 @@ void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
 
 void ResultsLogStep(PostrunContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
-  if (!c.postrun_add_results_log) return;
+  if (!c.postrun_add_results_log || c.log_filename.str().empty()) return;
   const std::string path =
       JoinPath(ctx.method.overall.data_file_path.str(), c.log_filename.str());
   if (AppendResultsLog(ctx.results, channel, path))

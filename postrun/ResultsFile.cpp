@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <tuple>
+#include <utility>
 
 #include "core/FileIO.h"
 #include "core/IntegrationPoint.h"
@@ -27,16 +28,29 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Full stops between two digits become the user's separator: numbers, and
 // anything number-like inside a text cell, follow the regional form.
-void LocalizeDecimals(std::string& cell, char separator) {
-  if (separator == '.') return;
-  for (size_t i = 1; i + 1 < cell.size(); ++i)
-    if (cell[i] == '.' && IsDigit(cell[i - 1]) && IsDigit(cell[i + 1])) cell[i] = separator;
+void LocalizeDecimals(std::string& cell, const std::string& separator) {
+  if (separator == "." || separator.empty()) return;
+  std::string out;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    const bool between_digits =
+        cell[i] == '.' && i > 0 && i + 1 < cell.size() && IsDigit(cell[i - 1]) && IsDigit(cell[i + 1]);
+    if (between_digits)
+      out += separator;
+    else
+      out += cell[i];
+  }
+  cell = std::move(out);
 }
+
+// A double has at most 17 significant digits; more decimals than this only
+// pad with zeros (and a stored precision from a settings file can be anything).
+constexpr int kMaxDecimals = 30;
 
 int Decimals(const ReportSettings& report, int column) {
   const ResultColumn* info = ResultColumnAt(column);
+  if (!info) return 0;
   const int stored = report.decimals[static_cast<size_t>(column)];
-  return stored >= 0 ? stored : (info ? info->decimals : 0);
+  return std::min(stored >= 0 ? stored : info->decimals, kMaxDecimals);
 }
 
 // Apex time of a record, or the expected time of a component without one.
@@ -208,7 +222,7 @@ std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& r
       if (!info->is_signed && value.number < 0)
         cell = "\"" + ctx.method.overall.mdl_limit_name.str() + "\"";
       else
-        cell = FormatFixed(value.number, std::max(decimals, 0));
+        cell = FormatFixed(value.number, std::clamp(decimals, 0, kMaxDecimals));
       break;
   }
   LocalizeDecimals(cell, ctx.decimal_separator);
@@ -244,7 +258,8 @@ bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string&
 
   const std::string native = ToNativePath(path);
   OutputFile file;
-  if (!file.Open(native, OutputFile::Mode::Replace, true)) return ReportFailure(ctx, errno, path);
+  if (!file.Open(native, OutputFile::Mode::Replace, true))
+    return ReportFailure(ctx, file.error() != 0 ? file.error() : errno, path);
   if (!file.Write(text) || !file.Commit()) return ReportFailure(ctx, file.error(), path);
   return true;
 }
@@ -272,7 +287,7 @@ bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string&
 
   OutputFile file;
   if (!file.Open(ToNativePath(path), OutputFile::Mode::Append, true))
-    return ReportFailure(ctx, errno, path);
+    return ReportFailure(ctx, file.error() != 0 ? file.error() : errno, path);
   if (!file.Write(line) || !file.Commit()) return ReportFailure(ctx, file.error(), path);
   return true;
 }

@@ -25,7 +25,7 @@ struct ResultsContext {
   const ControlFile& method;
   Host& host;
   MeasureContext measure;
-  char decimal_separator = '.';
+  std::string decimal_separator = ".";  // the user's, possibly more than one byte
   std::string short_date_format = "%m/%d/%Y";  // strftime form
 };
 

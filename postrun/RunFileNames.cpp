@@ -54,8 +54,14 @@ std::string SearchDir(const RunNaming& naming) {
 bool RunFileExists(const RunNaming& naming, std::string_view name) {
   const bool bare = FileNamePart(name).size() == name.size();
   const std::string path = bare ? JoinPath(SearchDir(naming), name) : std::string(name);
-  const std::string native = ToNativePath(path);
-  return naming.exists ? naming.exists(native) : FileExists(native);
+  const auto exists = [&naming](const std::string& p) {
+    const std::string native = ToNativePath(p);
+    return naming.exists ? naming.exists(native) : FileExists(native);
+  };
+  // A name without an extension is saved with ".CHR" added, so that file
+  // is the one an overwrite would hit.
+  const bool no_extension = name.size() < 4 || name[name.size() - 4] != '.';
+  return exists(path) || (no_extension && !name.empty() && exists(path + ".CHR"));
 }
 
 std::string NextIncrementName(const RunNaming& naming, std::string_view path) {

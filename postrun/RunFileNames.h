@@ -26,7 +26,8 @@ struct RunNaming {
 std::string NextIncrementName(const RunNaming& naming, std::string_view path);
 
 // Whether the file `name` exists, a name without a directory looked for in
-// the data directory (or the program's).
+// the data directory (or the program's); for a name without an extension,
+// also the name with ".CHR", under which the run would be saved.
 bool RunFileExists(const RunNaming& naming, std::string_view name);
 
 // Entry `run_counter` mod n of a list of n names separated by '|' (the only

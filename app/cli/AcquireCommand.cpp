@@ -167,7 +167,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   MeasureContext measure;
   measure.quant = session.quant();
   measure.settings = MethodResultSettings(method.overall);
-  ResultsContext results{session.channels(), method, host, measure, UserDecimalSeparator()[0],
+  ResultsContext results{session.channels(), method, host, measure, UserDecimalSeparator(),
                          UserShortDateFormat()};
   PostrunContext postrun(session.channels(), method, host, session.chromatograms(), results);
   postrun.integration = session.integration();

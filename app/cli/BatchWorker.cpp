@@ -46,7 +46,7 @@ BatchWorker::BatchWorker(const std::string& settings_file, std::string out_dir)
       out_dir_(std::move(out_dir)),
       method_ctx_{session_.channels(),  method_, session_.host(),
                   &session_.settings(), nullptr, ExecutableDirectory()},
-      decimal_separator_(UserDecimalSeparator()[0]),
+      decimal_separator_(UserDecimalSeparator()),
       short_date_format_(UserShortDateFormat()) {
   // Every file is re-integrated after its load, so the load itself need not.
   session_.chromatograms().hooks.reintegrate = nullptr;
@@ -88,7 +88,7 @@ ProcessedFile BatchWorker::Process(const std::string& file) {
   } else if (session_.LoadChromatogram(0, file) &&
              Reintegrate(session_.channels(), 0, session_.integration())) {
     result.peaks = c.peak_results.size();
-    ResultsContext ctx{session_.channels(), method_, session_.host(), {}, '.', {}};
+    ResultsContext ctx{session_.channels(), method_, session_.host(), {}, ".", {}};
     ctx.measure.quant = session_.quant();
     ctx.measure.settings = MethodResultSettings(method_.overall);
     ctx.decimal_separator = decimal_separator_;

@@ -62,7 +62,7 @@ class BatchWorker {
   // only those it holds, so each file starts again from these.
   Channel method_details_;
   bool components_replaced_ = false;
-  char decimal_separator_;
+  std::string decimal_separator_;
   std::string short_date_format_;
 };
 

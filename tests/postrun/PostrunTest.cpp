@@ -187,6 +187,21 @@ TEST_F(PostrunTest, CopyGoesToAnotherChannelNeverToItself) {
   EXPECT_EQ(channels[3].samples, channels[0].samples);
   EXPECT_EQ(channels[3].rate_hz, 10);
   EXPECT_EQ(channels[3].peak_results.size(), 1u);  // integrated there
+  // A channel in the middle of its own run keeps it.
+  ch().copy_channel = 4;
+  channels[4].running = 1;
+  RunPostrun(ctx, 0);
+  EXPECT_EQ(channels[4].sample_count, 0);
+}
+
+TEST_F(PostrunTest, NamelessRunWritesNoHiddenResultsFile) {
+  ch().data_file = "";
+  ch().postrun_save_results = 1;
+  ch().postrun_add_results_log = 1;  // without a log name either
+  RunPostrun(ctx, 0);
+  EXPECT_FALSE(Exists(".RES"));
+  EXPECT_TRUE(ctx.outputs[0].results_path.empty());
+  EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(PostrunTest, SequenceAskedForDuringAnotherWaitsUntilItEnds) {

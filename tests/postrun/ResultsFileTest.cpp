@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,15 @@ TEST_F(ResultsFileTest, UnattendedFileListsEveryPeakColumnOfEveryValuedPeak) {
 }
 
 TEST_F(ResultsFileTest, RegionalDecimalCommaReachesNumbersAndTexts) {
-  results.decimal_separator = ',';
+  results.decimal_separator = ",";
   method.reports[0].report_fields = {4, 23};  // Area, Lab name
   const std::string text = Written();
   EXPECT_THAT(text, HasSubstr("\n12,5000,\"Lab 7,5\"\r\r\n"));
   // The header lines keep their own format.
   EXPECT_THAT(text, HasSubstr("95.0,60.0,  100.00"));
+  // A separator of more than one byte is written whole.
+  results.decimal_separator = "\u066B";
+  EXPECT_THAT(Written(), HasSubstr("\n12\u066B5000,\"Lab 7\u066B5\"\r\r\n"));
 }
 
 TEST_F(ResultsFileTest, EndingBecomesResUnlessItAlreadyIs) {
@@ -151,10 +155,25 @@ TEST_F(ResultsFileTest, EndingBecomesResUnlessItAlreadyIs) {
   }
 }
 
-TEST_F(ResultsFileTest, WriteFailureIsShownWithThePath) {
+TEST_F(ResultsFileTest, WriteFailureIsShownWithTheSystemErrorAndThePath) {
   EXPECT_FALSE(WriteResultsFile(results, 0, dir.File("missing/RUN1.RES")));
-  ASSERT_EQ(host.Messages().size(), 1u);
-  EXPECT_THAT(host.Messages()[0], HasSubstr("missing/RUN1.RES"));
+  EXPECT_FALSE(AppendResultsLog(results, 0, dir.File("missing/RUN.LOG")));
+  WriteFileBytes(dir.File("LOCKED.RES"), "old");
+  std::filesystem::permissions(dir.File("LOCKED.RES"), std::filesystem::perms::owner_read);
+  EXPECT_FALSE(WriteResultsFile(results, 0, dir.File("LOCKED.RES")));
+  const std::vector<std::string> shown = host.Messages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_THAT(shown[0], HasSubstr("No such file or directory\n" + dir.File("missing/RUN1.RES")));
+  EXPECT_THAT(shown[1], HasSubstr(dir.File("missing/RUN.LOG")));
+  EXPECT_THAT(shown[2], HasSubstr("Permission denied\n" + dir.File("LOCKED.RES")));
+  EXPECT_EQ(ReadFileBytes(dir.File("LOCKED.RES")), "old");
+}
+
+TEST_F(ResultsFileTest, ColumnsOutsideTheTableAndHugePrecisionsAreHarmless) {
+  method.reports[0].report_fields = {4, 99, -1};
+  method.reports[0].decimals[4] = 100000;
+  const std::string text = Written();
+  EXPECT_THAT(text, HasSubstr("\n12.500000000000000000000000000000,,\r\r\n"));
 }
 
 TEST_F(ResultsFileTest, LogLineHasRunCellsThenSortedRowsAndOneLinePerCall) {

@@ -39,6 +39,12 @@ TEST(RunFileNamesTest, OverwriteProtectionSkipsExistingFiles) {
   // Without a data directory the program's directory is searched.
   naming = RunNaming{"", dir.path(), true, {}};
   EXPECT_EQ(NextIncrementName(naming, "A.CHR"), "A04.CHR");
+  // A name without an extension is saved with ".CHR": that file counts.
+  WriteFileBytes(dir.File("RUN.CHR"), "x");
+  EXPECT_TRUE(RunFileExists(naming, "RUN"));
+  EXPECT_EQ(NextIncrementName(naming, "RUN00"), "RUN01");
+  WriteFileBytes(dir.File("RUN01.CHR"), "x");
+  EXPECT_EQ(NextIncrementName(naming, "RUN"), "RUN02");
   // Unprotected, the next name is taken whether or not it exists.
   naming.overwrite_protect = false;
   EXPECT_EQ(NextIncrementName(naming, "A.CHR"), "A01.CHR");
