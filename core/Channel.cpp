@@ -92,4 +92,16 @@ bool ChannelTable::GroupRunning(int group) const {
   return false;
 }
 
+std::tm RunStartTime(const Channel& c) {
+  std::tm tm{};
+  tm.tm_year = c.run_year - 1900;
+  tm.tm_mon = c.run_month - 1;
+  tm.tm_mday = c.run_day;
+  tm.tm_hour = c.run_hour;
+  tm.tm_min = c.run_minute;
+  tm.tm_sec = c.run_second;
+  tm.tm_isdst = -1;
+  return tm;
+}
+
 }  // namespace corv

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <string>
@@ -256,6 +257,9 @@ void InitializeChannel(Channel& channel, int index, const std::string& logged_in
 // Frees the buffer (when there is one) and clears the integration points and
 // peaks in every case.
 void FreeSampleBuffer(Channel& channel);
+
+// The run stamp as a local calendar time (daylight saving left to the system).
+std::tm RunStartTime(const Channel& channel);
 
 // Sample budget above which an allocation counts as failed, so that a wrong
 // count cannot take the machine's memory. Tests lower it.

@@ -75,14 +75,7 @@ class SampleClock {
  public:
   SampleClock(const Channel& c, const ChannelTable& channels, std::string date_format)
       : channels_(channels), date_format_(std::move(date_format)) {
-    std::tm tm{};
-    tm.tm_year = c.run_year - 1900;
-    tm.tm_mon = c.run_month - 1;
-    tm.tm_mday = c.run_day;
-    tm.tm_hour = c.run_hour;
-    tm.tm_min = c.run_minute;
-    tm.tm_sec = c.run_second;
-    tm.tm_isdst = -1;
+    std::tm tm = RunStartTime(c);
     start_ = std::mktime(&tm);
   }
 

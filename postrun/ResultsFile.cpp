@@ -82,13 +82,7 @@ std::vector<ResultRow> PeakRows(const Channel& channel) {
 }
 
 std::string RunDate(const ResultsContext& ctx, const Channel& c) {
-  std::tm tm{};
-  tm.tm_year = c.run_year - 1900;
-  tm.tm_mon = c.run_month - 1;
-  tm.tm_mday = c.run_day;
-  tm.tm_hour = c.run_hour;
-  tm.tm_min = c.run_minute;
-  tm.tm_sec = c.run_second;
+  const std::tm tm = RunStartTime(c);
   char text[64];
   const size_t n = std::strftime(text, sizeof text, ctx.short_date_format.c_str(), &tm);
   return std::string(text, n);
