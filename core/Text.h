@@ -35,6 +35,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // `text` without the CR and LF characters at its end.
 std::string_view TrimLineEnd(std::string_view text);
 
+// `text` without the spaces at either end.
+std::string_view TrimSpaces(std::string_view text);
+
 // A text field of a record: holds at most N - 1 UTF-16 code units (N counts
 // the terminator of the stored layout) and cuts every text written to it.
 template <size_t N>

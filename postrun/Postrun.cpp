@@ -10,6 +10,7 @@
 
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/AcquisitionEngine.h"
+#include "acquisition/RunHooks.h"
 #include "acquisition/RunControl.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
@@ -43,10 +44,10 @@ struct Sequence {
   std::string picture_path;
 };
 
-std::string Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+// The method's naming settings as they stand now.
+RunNaming NamingOf(const PostrunContext& ctx) {
+  return RunNaming{ctx.method.overall.data_file_path.str(), ctx.chromatograms.options.program_dir,
+                   ctx.method.overall.postrun_overwrite_protect != 0, {}};
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view ending) {
@@ -197,7 +198,7 @@ void ResultsLogStep(PostrunContext& ctx, int channel) {
 // Step 22: QUIT closes the program; anything else is the user's command
 // line, started without waiting (a failure is ignored).
 void CommandStep(PostrunContext& ctx, int channel) {
-  const std::string command = Trim(ctx.channels[channel].postrun_command.str());
+  const std::string command(TrimSpaces(ctx.channels[channel].postrun_command.str()));
   if (command.empty()) return;
   if (EqualsNoCase(command, "QUIT")) {
     ctx.host.set_unattended(true);
@@ -289,18 +290,13 @@ void SetpointFeedback(PostrunContext& ctx, int channel) {
   }
 }
 
-template <typename Fn, typename... Args>
-void Call(const std::function<Fn>& hook, Args&&... args) {
-  if (hook) hook(std::forward<Args>(args)...);
-}
-
 void RunSequence(PostrunContext& ctx, int channel) {
   Channel& c = ctx.channels[channel];
   ctx.outputs[static_cast<size_t>(channel)] = {};
   Sequence s{channel};
   c.postrun_busy = 1;
   ArmCycle(ctx, c);
-  if (c.postrun_smooth) Call(ctx.hooks.smooth, channel);
+  if (c.postrun_smooth) CallHook(ctx.hooks.smooth, channel);
   s.read_only = ctx.settings && ctx.settings->Read(settings::kFileSetReadOnly) != 0;
   EarlySave(ctx, s);
   IntegrateChannels(ctx, channel);
@@ -310,19 +306,19 @@ void RunSequence(PostrunContext& ctx, int channel) {
   s.email = c.postrun_email == 2 || (c.postrun_email == 1 && alarm);
   NormalSave(ctx, s);
   CopyToChannel(ctx, channel);
-  if (c.postrun_generate_signature) Call(ctx.hooks.generate_signature, channel);
-  if (c.postrun_match_signatures) Call(ctx.hooks.match_signatures, channel);
+  if (c.postrun_generate_signature) CallHook(ctx.hooks.generate_signature, channel);
+  if (c.postrun_match_signatures) CallHook(ctx.hooks.match_signatures, channel);
   PictureStep(ctx, s);
   if (ctx.hooks.results_window_open && ctx.hooks.results_window_open()) {
-    Call(ctx.hooks.refresh_results_window);
-    Call(ctx.hooks.update_dde, channel);
+    CallHook(ctx.hooks.refresh_results_window);
+    CallHook(ctx.hooks.update_dde, channel);
   }
   ResultsFileStep(ctx, s);
   ResultsLogStep(ctx, channel);
-  if (c.postrun_update_dde) Call(ctx.hooks.update_dde, channel);
-  if (c.postrun_3d) Call(ctx.hooks.add_to_3d, channel);
-  Call(ctx.hooks.send_wits, channel);
-  if (c.postrun_print) Call(ctx.hooks.print_report, channel);
+  if (c.postrun_update_dde) CallHook(ctx.hooks.update_dde, channel);
+  if (c.postrun_3d) CallHook(ctx.hooks.add_to_3d, channel);
+  CallHook(ctx.hooks.send_wits, channel);
+  if (c.postrun_print) CallHook(ctx.hooks.print_report, channel);
   if (c.postrun_qc_post && ctx.calibration)
     PostQc(*ctx.calibration, c, c.postrun_qc_level, c.postrun_qc_order, c.postrun_qc_type,
            c.qc_comment.str());
@@ -378,8 +374,7 @@ void RunPostrunAllChannels(PostrunContext& ctx) {
 
 void AssignRunFileName(PostrunContext& ctx, int channel, int run_counter) {
   Channel& c = ctx.channels[channel];
-  const RunNaming naming{ctx.method.overall.data_file_path.str(), ctx.chromatograms.options.program_dir,
-                         ctx.method.overall.postrun_overwrite_protect != 0, {}};
+  const RunNaming naming = NamingOf(ctx);
   const auto advance = [&] { c.data_file = NextIncrementName(naming, c.data_file.str()); };
   if (c.postrun_use_filename_list && !c.postrun_filename_list.empty()) {
     TakeListedFileName(c, run_counter);
@@ -414,17 +409,12 @@ void InstallPostrunHooks(AcquisitionContext& acquisition, PostrunContext& postru
     const int counter = IsValidGroup(group) ? acquisition.cycle_count[static_cast<size_t>(group)] : 0;
     AssignRunFileName(postrun, k, counter);
   };
-  const auto naming = [&postrun] {
-    return RunNaming{postrun.method.overall.data_file_path.str(),
-                     postrun.chromatograms.options.program_dir,
-                     postrun.method.overall.postrun_overwrite_protect != 0, {}};
-  };
-  hooks.advance_file_name = [&postrun, naming](int k) {
+  hooks.advance_file_name = [&postrun](int k) {
     Channel& c = postrun.channels[k];
-    c.data_file = NextIncrementName(naming(), c.data_file.str());
+    c.data_file = NextIncrementName(NamingOf(postrun), c.data_file.str());
   };
-  hooks.data_file_exists = [&postrun, naming](int k) {
-    return RunFileExists(naming(), postrun.channels[k].data_file.str());
+  hooks.data_file_exists = [&postrun](int k) {
+    return RunFileExists(NamingOf(postrun), postrun.channels[k].data_file.str());
   };
   hooks.overwrite_protect = [&postrun] {
     return postrun.method.overall.postrun_overwrite_protect != 0;

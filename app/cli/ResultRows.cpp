@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cli/CliCommand.h"
+#include "core/Text.h"
 #include "quant/ResultColumn.h"
 
 namespace corv::cli {
@@ -23,12 +24,6 @@ std::vector<Row> Rows(const Channel& channel) {
     if (!detected) rows.push_back({nullptr, &c});
   }
   return rows;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::string CsvCell(std::string_view text) {
@@ -60,7 +55,7 @@ std::vector<int> ParseColumnList(std::string_view list) {
   std::vector<int> columns;
   while (true) {
     const size_t comma = list.find(',');
-    const std::string_view name = Trim(list.substr(0, comma));
+    const std::string_view name = TrimSpaces(list.substr(0, comma));
     const ResultColumn* column = FindResultColumn(name);
     if (column == nullptr) throw UsageError{"unknown results column \"" + std::string(name) + "\""};
     columns.push_back(column->number);
