@@ -24,17 +24,22 @@ bool AnyPostrunBusy(const ChannelTable& channels) {
 
 }  // namespace
 
-double DataloggerValue(const AcquisitionContext& ctx, int channel, double millivolts) {
-  const Channel& ch = ctx.channels[channel];
+double DataloggerConversion(
+    const Channel& ch, double millivolts,
+    const std::function<std::optional<double>(int component, double x)>& calibrated) {
   double x = millivolts;
   if (ch.datalogger_calibration) {
     const bool high = ch.autorange_state == 1 && ch.autorange_use_component;
     const int component = high ? ch.autorange_component : ch.datalogger_component;
-    x = HookAnswer(ctx.hooks.calibrated_amount, std::optional<double>{}, channel, component,
-                   millivolts)
-            .value_or(0.0);
+    x = (calibrated ? calibrated(component, millivolts) : std::nullopt).value_or(0.0);
   }
   return ch.datalogger_gain * x + ch.datalogger_offset;
+}
+
+double DataloggerValue(const AcquisitionContext& ctx, int channel, double millivolts) {
+  return DataloggerConversion(ctx.channels[channel], millivolts, [&](int component, double x) {
+    return HookAnswer(ctx.hooks.calibrated_amount, std::optional<double>{}, channel, component, x);
+  });
 }
 
 void DataloggerAutorange(AcquisitionContext& ctx) {

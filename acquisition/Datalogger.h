@@ -3,6 +3,9 @@
 // and outputs a calibrated value, switches to a high range (and a relay) when
 // its signal rises above a threshold, and saves its results periodically.
 
+#include <functional>
+#include <optional>
+
 #include "acquisition/AcquisitionContext.h"
 
 namespace corv {
@@ -12,6 +15,12 @@ namespace corv {
 // component is `autorange_component` in the high range when the autorange
 // uses its own component, else `datalogger_component`.
 double DataloggerValue(const AcquisitionContext& ctx, int channel, double millivolts);
+
+// The same conversion for a channel record, with the calibrated amount of a
+// component number given by `calibrated` (nothing: no amount).
+double DataloggerConversion(
+    const Channel& channel, double millivolts,
+    const std::function<std::optional<double>(int component, double x)>& calibrated);
 
 // Every tick, for each acquiring datalogger channel: the low range switches up
 // at or above `autorange_high` mV, the high range back down at or below

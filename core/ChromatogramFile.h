@@ -64,9 +64,12 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
                      Channel* record = nullptr);
 
 // Writes channel `channel` to `path` in the ASCII flag's variant (and the
-// other one too with SAVE BOTH FORMATS). 1 written, 0 failed.
+// other one too with SAVE BOTH FORMATS). 1 written, 0 failed. `written_path`
+// receives where the file went: the program directory's copy when `path` could
+// not be written and the fallback is on.
 int WriteChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
-                      bool fallback_to_program_dir, bool make_read_only);
+                      bool fallback_to_program_dir, bool make_read_only,
+                      std::string* written_path = nullptr);
 
 // The channel's data_file with the text after its first "." replaced by
 // "ASC" or "CHR"; the replacement is stored in data_file too.

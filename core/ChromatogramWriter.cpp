@@ -162,7 +162,8 @@ bool WritePointLines(const Channel& c, OutputFile& out) {
 // Writes one file in one variant; `append_components` adds the component
 // section to it before it is put in place.
 bool WriteOneFile(ChromatogramContext& ctx, const Channel& c, const std::string& path,
-                  bool text_variant, bool fallback, bool make_read_only, bool append_components) {
+                  bool text_variant, bool fallback, bool make_read_only, bool append_components,
+                  std::string* written = nullptr) {
   OutputFile out;
   std::string written_path;
   if (!OpenTarget(ctx, path, text_variant, fallback, out, written_path)) return false;
@@ -181,18 +182,20 @@ bool WriteOneFile(ChromatogramContext& ctx, const Channel& c, const std::string&
   if (ctx.options.save_thumbnails && ctx.hooks.write_thumbnail)
     ctx.hooks.write_thumbnail(c, ReplaceExtension3(written_path, "THU"));
   if (make_read_only) SetReadOnly(written_path);
+  if (written != nullptr) *written = written_path;
   return true;
 }
 
 }  // namespace
 
 int WriteChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
-                      bool fallback_to_program_dir, bool make_read_only) {
+                      bool fallback_to_program_dir, bool make_read_only,
+                      std::string* written_path) {
   const Channel& c = ctx.channels[channel];
   const bool ascii = ctx.options.ascii;
   const bool with_components = ctx.options.save_calibration_with_data;
   if (!WriteOneFile(ctx, c, path, ascii, fallback_to_program_dir, make_read_only,
-                    with_components))
+                    with_components, written_path))
     return 0;
   if (ctx.options.save_both_formats) {
     const std::string other = ReplaceExtension3(path, ascii ? "CHR" : "ASC");

@@ -77,14 +77,17 @@ void ArmCycle(PostrunContext& ctx, Channel& c) {
 }
 
 // Saves the chromatogram in the format its ending names ("CHR" binary, "ASC"
-// text, anything else the method's format). True when written.
-bool SaveChromatogram(PostrunContext& ctx, Sequence& s, const std::string& path) {
+// text, anything else the method's format). True when written; `written`
+// receives the path the file went to (the program directory's when the data
+// folder refused it).
+bool SaveChromatogram(PostrunContext& ctx, Sequence& s, const std::string& path,
+                      std::string& written) {
   bool& ascii = ctx.chromatograms.options.ascii;
   const bool method_ascii = ascii;
   if (EndsWithNoCase(path, "CHR")) ascii = false;
   if (EndsWithNoCase(path, "ASC")) ascii = true;
   const bool ok = WriteChromatogram(ctx.chromatograms, s.channel, ToNativePath(path), true,
-                                    s.read_only) == 1;
+                                    s.read_only, &written) == 1;
   ascii = method_ascii;
   return ok;
 }
@@ -95,7 +98,9 @@ void EarlySave(PostrunContext& ctx, Sequence& s) {
   Channel& c = ctx.channels[s.channel];
   if (!ctx.method.overall.protect_run || !c.postrun_save_data) return;
   const std::string path = DataPath(ctx, c);
-  if (SaveChromatogram(ctx, s, path)) ctx.outputs[static_cast<size_t>(s.channel)].data_path = path;
+  std::string written;
+  if (SaveChromatogram(ctx, s, path, written))
+    ctx.outputs[static_cast<size_t>(s.channel)].data_path = written;
   c.data_file = FileNamePart(c.data_file.str());
 }
 
@@ -130,12 +135,13 @@ void NormalSave(PostrunContext& ctx, Sequence& s) {
     path += ".CHR";
     c.data_file = c.data_file.str() + ".CHR";
   }
-  const bool saved = SaveChromatogram(ctx, s, path);
+  std::string written;
+  const bool saved = SaveChromatogram(ctx, s, path, written);
   c.data_file = FileNamePart(c.data_file.str());
   if (!saved) return;
-  ctx.outputs[static_cast<size_t>(s.channel)].data_path = path;
-  s.ftp.data_path = path;
-  s.ftp.data_name = FileNamePart(path);
+  ctx.outputs[static_cast<size_t>(s.channel)].data_path = written;
+  s.ftp.data_path = written;
+  s.ftp.data_name = FileNamePart(written);
 }
 
 // Step 11: the run goes to another channel as well, to be integrated there

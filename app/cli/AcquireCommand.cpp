@@ -3,41 +3,35 @@
 // and no automatic restart is pending, each run's post-run actions (save,
 // results file, results log, ...), then the files written and the peaks.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "acquisition/AcquisitionContext.h"
-#include "acquisition/AcquisitionEngine.h"
 #include "acquisition/AcquisitionTimers.h"
-#include "acquisition/DriverInitialization.h"
-#include "acquisition/DriverLibrary.h"
-#include "acquisition/DriverRelays.h"
 #include "acquisition/RunControl.h"
 #include "app/cli/CliCommand.h"
-#include "app/cli/CliSession.h"
 #include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
-#include "method/ProgramOutput.h"
 #include "method/SettingsKeys.h"
 #include "method/SettingsLocation.h"
-#include "method/UserProfile.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
 #include "platform/TimerLoop.h"
 #include "postrun/Postrun.h"
-#include "postrun/ResultsFile.h"
+#include "station/InstallationLock.h"
+#include "station/Station.h"
 
 namespace corv::cli {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
 
 int GroupOption(const CliArgs& args) {
   const auto text = args.Option("group");
@@ -49,14 +43,6 @@ int GroupOption(const CliArgs& args) {
   return static_cast<int>(group);
 }
 
-// The channels whose runs the command reports.
-std::vector<int> GroupChannels(CliSession& session, int group) {
-  std::vector<int> out;
-  for (const Channel& c : session.channels())
-    if (c.group == group && c.acquiring) out.push_back(c.index);
-  return out;
-}
-
 // A channel failed when a file its post-run settings ask for was not written.
 bool OutputsComplete(const Channel& c, const PostrunOutputs& o) {
   return (!c.postrun_save_data || !o.data_path.empty()) &&
@@ -64,9 +50,8 @@ bool OutputsComplete(const Channel& c, const PostrunOutputs& o) {
          (!c.postrun_add_results_log || !o.log_path.empty());
 }
 
-void PrintRuns(CliSession& session, const PostrunContext& postrun, const std::vector<int>& list,
+void PrintRuns(ChannelTable& channels, const PostrunContext& postrun, const std::vector<int>& list,
                bool json, std::ostream& out) {
-  ChannelTable& channels = session.channels();
   if (json) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::array();
     for (int k : list) {
@@ -103,11 +88,48 @@ void PrintRuns(CliSession& session, const PostrunContext& postrun, const std::ve
 }
 
 // A restart of the group is still to come.
-bool CyclePending(CliSession& session, int group) {
-  for (const Channel& c : session.channels())
+bool CyclePending(ChannelTable& channels, int group) {
+  for (const Channel& c : channels)
     if (c.group == group && c.acquiring && c.postrun_cycle && c.postrun_cycle_reference > 0)
       return true;
   return false;
+}
+
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl+C, a service manager's SIGTERM and a closing terminal's SIGHUP all stop
+// the run the same way: post-run processing still saves it. The handlers stay
+// until post-run has finished, so a second signal waits for the save.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> previous_{};
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t dir_length = path.size() - FileNamePart(path).size();
+  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -118,98 +140,77 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
     throw UsageError{"cannot enter installation directory " + *dir};
   // The installation's settings file, unless one is named.
-  CliSession session(err, args.settings_file.empty() ? std::string(settings::kFileName)
-                                                     : args.settings_file);
-  HeadlessHost& host = session.host();
-  const std::string program_dir = ExecutableDirectory();
-
-  FileCredentialStore credentials(FileCredentialStore::DefaultPath());
-  ControlFile method;
-  method.overall = DefaultOverallSettings(&session.settings());
-  ControlFileContext method_ctx{session.channels(), method,      host,
-                                &session.settings(), &credentials, program_dir};
-  session.InstallComponentReader(method_ctx);
+  const std::string settings_path =
+      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
   const std::string control =
       args.positional.empty() ? std::string(kDefaultControlFile) : args.positional[0];
-  LoadControlFile(method_ctx, control, ControlFileLoad{.report_missing = false});
-  ApplyChromatogramOptions(method.overall, session.chromatograms().options);
-  session.integration().options.protect_run = method.overall.protect_run != 0;
+  if (!IsRegularFile(control)) {
+    err << "corvantile-cli acquire: control file " << control << " not found\n";
+    return 1;
+  }
 
+  // Two runners on one installation would write over each other's runs.
+  InstallationLock lock;
+  if (std::string why; !lock.Acquire(FolderOf(settings_path), why)) {
+    err << "corvantile-cli acquire: " << why << "\n";
+    return 1;
+  }
+
+  HeadlessHost host(&err);
+  host.set_unattended(true);
   SteadyClock clock;
-  DlopenLoader loader;
-  AcquisitionDriver driver(loader);
-  DriverRelays relays(session.channels(), driver);
-  AcquisitionContext ctx(session.channels(), driver, clock, host, session.settings(), relays);
-  ctx.program_dir = program_dir;
-  ctx.integration = session.integration();
-  ctx.hooks.board_model = [&method] { return static_cast<int>(method.overall.board_model); };
-  ctx.hooks.current_control_file = [&method] { return method.current_control_file; };
-  ctx.hooks.load_incremental_control_file = [&method_ctx](const std::string& path) {
-    LoadIncrementalControlFile(method_ctx, path);
-  };
-  ctx.hooks.reset_relays_at_end = [&method] { return method.overall.reset_relays != 0; };
-  // Program setpoints go out through the driver between and during runs.
-  ProgramOutput programs(session.channels(), method.overall, &session.settings());
-  programs.hooks.send_temp = [&driver](int32_t value, int channel) {
-    driver.SendTemp(value, channel);
-  };
-  programs.hooks.run_clock = [&ctx] { return ReadClock(ctx); };
-  ctx.hooks.send_output = [&programs](int channel, int32_t mm) { programs.SendOutput(channel, mm); };
-  ctx.hooks.output_tick = [&programs] { programs.OutputTick(); };
-
-  if (!Reinitialize(ctx)) {
+  Station station(host, clock,
+                  StationOptions{.settings_path = settings_path,
+                                 .program_dir = ExecutableDirectory(),
+                                 .credentials_path = FileCredentialStore::DefaultPath()});
+  bool quit = false;
+  station.on_close_program = [&quit] { quit = true; };
+  if (!station.LoadMethod(control, true)) {
+    err << "corvantile-cli acquire: control file " << control << " could not be read\n";
+    return 1;
+  }
+  if (!station.InitializeDriver()) {
     err << "corvantile-cli acquire: the acquisition driver did not start\n";
     return 1;
   }
-  // Post-run actions: results as the method's report settings choose them,
-  // in the user's regional number and date forms.
-  LoadReportPrecision(method.reports, &session.settings());
-  MeasureContext measure;
-  measure.quant = session.quant();
-  measure.settings = MethodResultSettings(method.overall);
-  ResultsContext results{session.channels(), method, host, measure, UserDecimalSeparator(),
-                         UserShortDateFormat()};
-  PostrunContext postrun(session.channels(), method, host, session.chromatograms(), results);
-  postrun.integration = session.integration();
-  postrun.settings = &session.settings();
-  postrun.calibration = &session.calibration();
-  {
-    const std::string& ini = session.settings().path();
-    const size_t dir_length = ini.size() - FileNamePart(ini).size();
-    const std::string ini_dir = dir_length > 1 ? ini.substr(0, dir_length - 1) : ".";
-    postrun.failed_email_dir = JoinPath(ini_dir, "FailedEmails");
-  }
-  bool quit = false;
-  postrun.hooks.close_program = [&quit] { quit = true; };
-  InstallPostrunHooks(ctx, postrun);
 
-  ResumeRuns(ctx);
-  if (!session.channels().GroupRunning(group) && !StartGroup(ctx, group, true)) {
-    ShutDownAcquisition(ctx);
-    return 1;
-  }
+  ChannelTable& channels = station.channels();
+  std::array<bool, kGroupCount> ran{};
+  const auto note_running = [&] {
+    for (int g = 0; g < kGroupCount; ++g) ran[g] = ran[g] || channels.GroupRunning(g);
+  };
+  StopSignals signals;
+  station.ResumeRuns();
+  // A refused start still lets resumed groups finish and save.
+  const bool started =
+      channels.GroupRunning(group) || StartGroup(station.acquisition(), group, true);
+  note_running();
 
   TimerLoop loop(clock);
-  const AcquisitionTimers timers = StartAcquisitionTimers(loop, ctx);
-  g_interrupted = 0;
-  auto previous = std::signal(SIGINT, OnInterrupt);
+  const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
   loop.Add(100, [&] {
-    const bool busy = session.channels().GroupRunning(group) || CyclePending(session, group);
+    note_running();
+    bool busy = false;
+    for (int g = 0; g < kGroupCount; ++g)
+      busy = busy || channels.GroupRunning(g) || (ran[g] && CyclePending(channels, g));
     if (g_interrupted || quit || !busy) loop.Stop();
   });
-  loop.Run();
-  std::signal(SIGINT, previous);
+  if (std::any_of(ran.begin(), ran.end(), [](bool r) { return r; })) loop.Run();
   StopAcquisitionTimers(loop, timers);
+
   // An interrupted run still goes through its post-run actions: nothing
   // acquired is lost.
-  if (session.channels().GroupRunning(group)) StopGroup(ctx, group, true);
+  for (int g = 0; g < kGroupCount; ++g)
+    if (channels.GroupRunning(g)) StopGroup(station.acquisition(), g, true);
 
-  const std::vector<int> list = GroupChannels(session, group);
-  ShutDownAcquisition(ctx);
-  PrintRuns(session, postrun, list, args.json, out);
-  bool complete = !list.empty();
+  std::vector<int> list;
+  for (const Channel& c : channels)
+    if (ran[static_cast<size_t>(c.group)] && c.acquiring) list.push_back(c.index);
+  station.ShutDown();
+  PrintRuns(channels, station.postrun(), list, args.json, out);
+  bool complete = started && !list.empty();
   for (int k : list)
-    complete = complete && OutputsComplete(session.channels()[k], postrun.outputs[static_cast<size_t>(k)]);
+    complete = complete && OutputsComplete(channels[k], station.postrun().outputs[static_cast<size_t>(k)]);
   return complete ? 0 : 1;
 }
 

@@ -91,6 +91,7 @@ ProcessedFile BatchWorker::Process(const std::string& file) {
     ResultsContext ctx{session_.channels(), method_, session_.host(), {}, ".", {}};
     ctx.measure.quant = session_.quant();
     ctx.measure.settings = MethodResultSettings(method_.overall);
+    ctx.measure.sources = session_.sources();
     ctx.decimal_separator = decimal_separator_;
     ctx.short_date_format = short_date_format_;
     result.ok = WriteResultsFile(ctx, 0, result.results_file);

@@ -9,6 +9,7 @@
 #include "method/SettingsLocation.h"
 #include "method/UserProfile.h"
 #include "quant/ComponentFile.h"
+#include "station/Station.h"
 
 namespace corv::cli {
 
@@ -53,16 +54,7 @@ bool CliSession::LoadChromatogram(int channel, const std::string& path) {
 }
 
 int CliSession::ReadComponents(Channel& channel, const std::string& path, bool* ok) {
-  // The table first, so that only its own failures count: a calibration file
-  // that cannot be read leaves its row without a curve, as in the program.
-  const size_t shown = host_.Messages().size();
-  const int rows = ReadComponentFile(path, channel, nullptr, host_);
-  const bool read = host_.Messages().size() == shown;
-  if (ok != nullptr) *ok = read;
-  // A file that did not open left the table as it was.
-  if (read || rows > 0)
-    for (ComponentEntry& row : channel.components) calibration_hooks_.read(row, path);
-  return rows;
+  return ReadComponentsWithCurves(host_, calibration_hooks_, channel, path, ok);
 }
 
 void CliSession::InstallComponentReader(ControlFileContext& ctx) {

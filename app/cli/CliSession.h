@@ -16,6 +16,7 @@
 #include "quant/CalibrationFile.h"
 #include "quant/ComponentResultsPass.h"
 #include "quant/QuantContext.h"
+#include "station/StationSources.h"
 
 namespace corv {
 struct ControlFileContext;
@@ -55,6 +56,10 @@ class CliSession {
   // counts as not read). `ctx` and this session must outlive its loads.
   void InstallComponentReader(ControlFileContext& ctx);
 
+  // The results columns computed outside quantitation (program values, the
+  // datalogger conversion).
+  const MeasureSources* sources() const { return &sources_; }
+
   // Recalibration and QC posting over the session's channels.
   const CalibrationContext& calibration() const { return calibration_; }
 
@@ -68,6 +73,7 @@ class CliSession {
   ComponentResultsPass results_{quant_};
   CalibrationContext calibration_{quant_, host_, &settings_, {}, '.', {}};
   CalibrationFileHooks calibration_hooks_ = MakeCalibrationFileHooks(calibration_);
+  StationSources sources_;
 };
 
 }  // namespace corv::cli

@@ -85,6 +85,7 @@ int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err) {
   Reintegrate(session.channels(), 0, session.integration());
   MeasureContext measures;
   measures.quant = session.quant();
+  measures.sources = session.sources();
   if (args.json) {
     PrintJson(c, measures, out);
   } else {

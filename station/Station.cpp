@@ -1,0 +1,184 @@
+#include "station/Station.h"
+
+#include "acquisition/AcquisitionEngine.h"
+#include "acquisition/Datalogger.h"
+#include "acquisition/RunControl.h"
+#include "core/Paths.h"
+#include "integration/BaselineValues.h"
+#include "integration/PeakResults.h"
+#include "integration/Reintegrate.h"
+#include "method/SettingsKeys.h"
+#include "method/UserProfile.h"
+#include "platform/Clock.h"
+#include "platform/Host.h"
+#include "quant/CalibrationCurve.h"
+#include "quant/ComponentFile.h"
+
+namespace corv {
+
+namespace {
+
+// Passes everything on and counts what was shown, so that a reader's own
+// failures can be told from a clean read without a recording host.
+class CountingHost : public Host {
+ public:
+  explicit CountingHost(Host& inner) : inner_(inner) { set_unattended(inner.unattended()); }
+  int shown() const { return shown_; }
+
+  Answer Ask(const Question& q) override { return ++shown_, inner_.Ask(q); }
+  Answer Notice(const std::string& text, int seconds) override {
+    return ++shown_, inner_.Notice(text, seconds);
+  }
+  void Warn(const std::string& text) override { ++shown_, inner_.Warn(text); }
+  void Inform(const std::string& text) override { ++shown_, inner_.Inform(text); }
+  void Trace(const std::string& line) override { inner_.Trace(line); }
+  void RequestRedraw(int channel) override { inner_.RequestRedraw(channel); }
+  void RequestWindowRefresh() override { inner_.RequestWindowRefresh(); }
+  bool StartProgram(const std::string& c) override { return inner_.StartProgram(c); }
+  bool OpenDocument(const std::string& path) override { return inner_.OpenDocument(path); }
+  void PlaySound(const std::string& file) override { inner_.PlaySound(file); }
+
+ private:
+  Host& inner_;
+  int shown_ = 0;
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t dir_length = path.size() - FileNamePart(path).size();
+  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
+}
+
+}  // namespace
+
+int ReadComponentsWithCurves(Host& host, CalibrationFileHooks& calibration_hooks, Channel& channel,
+                             const std::string& path, bool* ok) {
+  // The table first, so that only its own failures count: a calibration file
+  // that cannot be read leaves its row without a curve, as in the program.
+  CountingHost counting(host);
+  const int rows = ReadComponentFile(path, channel, nullptr, counting);
+  const bool read = counting.shown() == 0;
+  if (ok != nullptr) *ok = read;
+  // A file that did not open left the table as it was.
+  if (read || rows > 0)
+    for (ComponentEntry& row : channel.components) calibration_hooks.read(row, path);
+  return rows;
+}
+
+Station::Station(Host& host, const Clock& clock, StationOptions options)
+    : options_(std::move(options)),
+      host_(host),
+      settings_(options_.settings_path),
+      chromatograms_{channels_, host_, ChromatogramOptions{}, ChromatogramHooks{}},
+      calibration_{quant_, host_, &settings_, {}, '.', {}},
+      calibration_hooks_(MakeCalibrationFileHooks(calibration_)),
+      credentials_(options_.credentials_path.empty()
+                       ? nullptr
+                       : std::make_unique<FileCredentialStore>(options_.credentials_path)),
+      method_ctx_{channels_, method_, host_, &settings_, credentials_.get(), options_.program_dir},
+      driver_(options_.loader != nullptr ? *options_.loader : dlopen_loader_),
+      relays_(channels_, driver_),
+      acquisition_(channels_, driver_, clock, host_, settings_, relays_),
+      programs_(channels_, method_.overall, &settings_),
+      results_ctx_{channels_, method_, host_, MeasureContext{}, UserDecimalSeparator(),
+                   UserShortDateFormat()},
+      postrun_(channels_, method_, host_, chromatograms_, results_ctx_) {
+  method_.overall = DefaultOverallSettings(&settings_);
+  LoadReportPrecision(method_.reports, &settings_);
+  WireIntegration();
+  WireMethod();
+  WireAcquisition();
+  WirePostrun();
+}
+
+Station::~Station() = default;
+
+void Station::WireIntegration() {
+  integration_.host = &host_;
+  integration_.results = &results_pass_;
+  integration_.options.stay_below_data = settings_.Read(settings::kBaselineStayBelowData) != 0;
+  integration_.options.granularity = settings_.Read(settings::kBaselineGranularity);
+
+  chromatograms_.options.program_dir = options_.program_dir;
+  chromatograms_.options.short_date_format = UserShortDateFormat();
+  ChromatogramHooks& hooks = chromatograms_.hooks;
+  hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
+  hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
+  hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
+  InstallComponentSectionHooks(hooks, host_, &calibration_hooks_);
+  calibration_.decimal_point = UserDecimalSeparator()[0];
+}
+
+void Station::WireMethod() {
+  method_ctx_.hooks.read_components = [this](Channel& c, const std::string& path) {
+    calibration_.default_dir = method_.overall.data_file_path.str();
+    bool ok = false;
+    // Rows read before a bad line stay, as they do in the program.
+    return ReadComponentsWithCurves(host_, calibration_hooks_, c, path, &ok) > 0 || ok;
+  };
+}
+
+void Station::WireAcquisition() {
+  acquisition_.program_dir = options_.program_dir;
+  RunHooks& hooks = acquisition_.hooks;
+  hooks.board_model = [this] { return static_cast<int>(method_.overall.board_model); };
+  hooks.current_control_file = [this] { return method_.current_control_file; };
+  hooks.load_incremental_control_file = [this](const std::string& path) {
+    LoadIncrementalControlFile(method_ctx_, path);
+  };
+  hooks.reset_relays_at_end = [this] { return method_.overall.reset_relays != 0; };
+  hooks.calibrated_amount = [this](int ch, int number, double x) {
+    return CalibratedAmount(channels_[ch], number, x);
+  };
+  // Program setpoints go out through the driver between and during runs.
+  programs_.hooks.send_temp = [this](int32_t value, int channel) {
+    driver_.SendTemp(value, channel);
+  };
+  programs_.hooks.run_clock = [this] { return ReadClock(acquisition_); };
+  programs_.hooks.datalogger_value = [this](int channel, double mv) {
+    return DataloggerValue(acquisition_, channel, mv);
+  };
+  hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
+  hooks.output_tick = [this] { programs_.OutputTick(); };
+  sources_ = StationSources([this](int ch, int number, double x) {
+    return HookAnswer(acquisition_.hooks.calibrated_amount, std::optional<double>{}, ch, number,
+                      x);
+  });
+}
+
+void Station::WirePostrun() {
+  // Results as the method's report settings choose them, in the user's
+  // regional number and date forms.
+  results_ctx_.measure.quant = quant_;
+  results_ctx_.measure.settings = MethodResultSettings(method_.overall);
+  results_ctx_.measure.sources = &sources_;
+  postrun_.settings = &settings_;
+  postrun_.calibration = &calibration_;
+  postrun_.failed_email_dir = JoinPath(FolderOf(settings_.path()), "FailedEmails");
+  postrun_.hooks.close_program = [this] { CallHook(on_close_program); };
+  acquisition_.integration = integration_;
+  postrun_.integration = integration_;
+  InstallPostrunHooks(acquisition_, postrun_);
+}
+
+bool Station::LoadMethod(const std::string& path, bool report_missing) {
+  const bool loaded =
+      LoadControlFile(method_ctx_, path, ControlFileLoad{.report_missing = report_missing});
+  ApplyChromatogramOptions(method_.overall, chromatograms_.options);
+  integration_.options.protect_run = method_.overall.protect_run != 0;
+  acquisition_.integration = integration_;
+  postrun_.integration = integration_;
+  results_ctx_.measure.settings = MethodResultSettings(method_.overall);
+  return loaded;
+}
+
+bool Station::InitializeDriver() { return Reinitialize(acquisition_); }
+
+void Station::ResumeRuns() { corv::ResumeRuns(acquisition_); }
+
+void Station::ShutDown() { ShutDownAcquisition(acquisition_); }
+
+void Station::Tick() { HandleTickMessage(acquisition_); }
+
+void Station::OutputTick() { HandleOutputMessage(acquisition_); }
+
+}  // namespace corv

@@ -1,0 +1,133 @@
+#pragma once
+// One running installation: its settings file, the six channels, the loaded
+// method with its per-channel files, the acquisition driver, and every hook
+// that joins acquisition, quantitation, programs and post-run processing.
+// The desktop program and `corvantile-cli acquire` both run a Station, so a
+// source wired here (the temperature column, the datalogger's calibrated
+// value, the component reader with its curves) is wired for both.
+//
+// A Station does not own a timer loop: the program drives it from Qt timers,
+// the command-line tool from a TimerLoop, both through Tick/OutputTick.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "acquisition/AcquisitionContext.h"
+#include "acquisition/DriverLibrary.h"
+#include "acquisition/DriverRelays.h"
+#include "core/Channel.h"
+#include "core/ChromatogramFile.h"
+#include "integration/IntegrationContext.h"
+#include "method/ControlFile.h"
+#include "method/CredentialStore.h"
+#include "method/ProgramOutput.h"
+#include "method/SettingsFile.h"
+#include "postrun/Postrun.h"
+#include "postrun/ResultsFile.h"
+#include "quant/CalibrationContext.h"
+#include "quant/CalibrationFile.h"
+#include "quant/ComponentResultsPass.h"
+#include "quant/QuantContext.h"
+#include "station/StationSources.h"
+
+namespace corv {
+
+class Clock;
+class Host;
+
+struct StationOptions {
+  // Full path of the settings file (MELDRIX.INI).
+  std::string settings_path;
+  // The program directory: `.\` paths and drivers named without a folder.
+  std::string program_dir;
+  // Where passwords are kept; empty keeps none.
+  std::string credentials_path;
+  // Replaces the system's dynamic-library loader (tests).
+  LibraryLoader* loader = nullptr;
+};
+
+class Station {
+ public:
+  Station(Host& host, const Clock& clock, StationOptions options);
+  ~Station();
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  Host& host() { return host_; }
+  SettingsFile& settings() { return settings_; }
+  ChannelTable& channels() { return channels_; }
+  ControlFile& method() { return method_; }
+  ControlFileContext& method_context() { return method_ctx_; }
+  AcquisitionDriver& driver() { return driver_; }
+  AcquisitionContext& acquisition() { return acquisition_; }
+  PostrunContext& postrun() { return postrun_; }
+  ChromatogramContext& chromatograms() { return chromatograms_; }
+  IntegrationContext& integration() { return integration_; }
+  ResultsContext& results() { return results_ctx_; }
+  ProgramOutput& programs() { return programs_; }
+  const QuantContext& quant() const { return quant_; }
+  const CalibrationContext& calibration() const { return calibration_; }
+  const std::string& program_dir() const { return options_.program_dir; }
+
+  // Loads a control file for all channels, with the component files' curves,
+  // and applies its chromatogram, integration and report settings. False
+  // when the file could not be read (shown only when `report_missing`).
+  bool LoadMethod(const std::string& path, bool report_missing);
+
+  // The driver initialisation of run control (acquiring follows active).
+  bool InitializeDriver();
+
+  // Start-up: restarts the groups the run status says were running.
+  void ResumeRuns();
+
+  // Exit: stops every running group without post-run and closes the driver.
+  void ShutDown();
+
+  // The periodic work (acquisition tick with everything after it, output tick).
+  void Tick();
+  void OutputTick();
+
+  // A post-run QUIT asked the program to end.
+  std::function<void()> on_close_program;
+
+ private:
+  void WireIntegration();
+  void WireMethod();
+  void WireAcquisition();
+  void WirePostrun();
+
+  StationOptions options_;
+  Host& host_;
+  SettingsFile settings_;
+  ChannelTable channels_;
+  IntegrationContext integration_;
+  ChromatogramContext chromatograms_;
+  QuantContext quant_{&channels_, nullptr};
+  ComponentResultsPass results_pass_{quant_};
+  CalibrationContext calibration_;
+  CalibrationFileHooks calibration_hooks_;
+
+  std::unique_ptr<FileCredentialStore> credentials_;
+  ControlFile method_;
+  ControlFileContext method_ctx_;
+
+  DlopenLoader dlopen_loader_;
+  AcquisitionDriver driver_;
+  DriverRelays relays_;
+  AcquisitionContext acquisition_;
+  ProgramOutput programs_;
+
+  StationSources sources_;
+  ResultsContext results_ctx_;
+  PostrunContext postrun_;
+};
+
+// Reads `path` into the channel's component table with each row's
+// calibration file (beside the component file) read and its curve fitted.
+// Returns the rows read; `ok` false when the component file itself could not
+// be read (the host has shown why).
+int ReadComponentsWithCurves(Host& host, CalibrationFileHooks& calibration_hooks, Channel& channel,
+                             const std::string& path, bool* ok = nullptr);
+
+}  // namespace corv
