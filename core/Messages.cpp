@@ -78,6 +78,7 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9006, "Cannot clear group during run"},
       {9007, "Can't read components in %s"},
       {9008, "Email failed: %s"},
+      {9020, "%s is not a driver library: %s"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},
   };
@@ -89,7 +90,9 @@ std::map<int, std::string>& Overrides() {
   return overrides;
 }
 
-bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool IsFlag(char c) {
+  return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+}
 
 // Formats one numeric conversion with snprintf; the spec has been checked
 // to hold only flags, width, precision and one conversion letter.
@@ -113,8 +116,12 @@ std::string LookupString(int number) {
   return "Message " + std::to_string(number);
 }
 
-void SetStringOverride(int number, std::string text) { Overrides()[number] = std::move(text); }
-void ClearStringOverrides() { Overrides().clear(); }
+void SetStringOverride(int number, std::string text) {
+  Overrides()[number] = std::move(text);
+}
+void ClearStringOverrides() {
+  Overrides().clear();
+}
 
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
   std::string out;
