@@ -127,9 +127,12 @@ bool QueueActive(const AcquisitionContext& ctx) {
 
 bool RemoteStartFired(AcquisitionContext& ctx, int channel) {
   const Channel& ch = ctx.channels[channel];
-  if (ReadClock(ctx) < ch.run_stop_clock + kRemoteStartDeadTicks) return false;
   if (!IsValidGroup(ch.group)) return false;
   const bool fired = ctx.driver.RemoteStart(ch.group);
+  // The driver keeps a pulse until it is asked: one that came during the
+  // dead time is taken off it here, or it would start a run once the dead
+  // time is over.
+  if (ReadClock(ctx) < ch.run_stop_clock + kRemoteStartDeadTicks) return false;
   ctx.remote_start_text[static_cast<size_t>(ch.group)] = fired ? '1' : '0';
   return fired;
 }

@@ -248,17 +248,34 @@ TEST_F(RunControlTest, RemoteStartIsIgnoredForAboutASecondAfterAStop) {
   RunFor(3000);
   EXPECT_FALSE(channels[0].running);
 
-  // A pulse right after the stop waits until the dead time is over.
+  // A pulse right after the stop is not taken, neither now nor once the dead
+  // time is over.
   ASSERT_TRUE(StartGroup(ctx, 0, true));
   RunFor(1000);
   StopGroup(ctx, 0, false);
   WriteFileBytes(TriggerPath(), "0");
-  RunFor(1000);  // 18 ticks of the run clock after the stop: the driver is not asked
+  RunFor(1000);  // 18 ticks of the run clock after the stop
   EXPECT_FALSE(channels[0].running);
-  EXPECT_TRUE(std::filesystem::exists(TriggerPath()));
+  EXPECT_FALSE(std::filesystem::exists(TriggerPath()));  // the driver was asked
+  RunFor(3000);
+  EXPECT_FALSE(channels[0].running);
+  // After the dead time a pulse starts the group at the next tick.
+  WriteFileBytes(TriggerPath(), "0");
   RunFor(250);
   EXPECT_TRUE(channels[0].running);
   EXPECT_EQ(ctx.remote_start_text[0], '1');
+}
+
+TEST_F(RunControlTest, RemoteStartWithinASecondOfTheProgramStartIsDiscarded) {
+  clock.Set(0);  // the run clock counts from the program's start
+  SetUpChannels({0}, 10, 1000);
+  WriteFileBytes(TriggerPath(), "0");
+  Initialize();
+  RunFor(750);
+  EXPECT_FALSE(channels[0].running);
+  EXPECT_FALSE(std::filesystem::exists(TriggerPath()));
+  RunFor(3000);
+  EXPECT_FALSE(channels[0].running);
 }
 
 TEST_F(RunControlTest, RemoteStartTakesOnlyChannelsThatAllowIt) {
