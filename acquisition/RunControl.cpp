@@ -50,6 +50,19 @@ int RefusalMessage(const GroupCensus& census) {
   return 0;
 }
 
+// A run length that gives no sample (zero, negative or shorter than one
+// sample) would make an empty run, and its post-run save would replace the
+// last data file with nothing. Warns about the first such channel to start.
+bool RefuseWithoutRunLength(AcquisitionContext& ctx, const GroupCensus& census) {
+  for (int k = 0; k < kChannelCount; ++k) {
+    if (!census.to_start[static_cast<size_t>(k)]) continue;
+    if (ctx.channels.MmToSamples(ctx.channels[k].run_length) > 0) continue;
+    ctx.host.Warn(Message(msg::kNoRunLength, {int64_t{k + 1}}));
+    return true;
+  }
+  return false;
+}
+
 // Queue bookkeeping, or the repeat and cycle counts.
 void CountStart(AcquisitionContext& ctx, int group, bool user_start) {
   if (QueueActive(ctx)) {
@@ -149,9 +162,14 @@ bool StartGroup(AcquisitionContext& ctx, int group, bool user_start) {
     ctx.host.Warn(Message(refusal));
     return false;
   }
+  if (RefuseWithoutRunLength(ctx, census)) return false;
   CountStart(ctx, group, user_start);
   const std::string incremental = ctx.settings.Read(settings::kIncrementalControlFilename);
-  if (!incremental.empty()) CallHook(ctx.hooks.load_incremental_control_file, incremental);
+  if (!incremental.empty()) {
+    CallHook(ctx.hooks.load_incremental_control_file, incremental);
+    // The incremental file may set the run lengths too.
+    if (RefuseWithoutRunLength(ctx, census)) return false;
+  }
   const std::tm local = LocalNow(ctx);
   const int64_t t = ReadClock(ctx);
   for (int k = 0; k < kChannelCount; ++k)

@@ -12,7 +12,9 @@ namespace corv {
 // is true for the commands, remote start, the start-up resume and remote
 // control, false for a cycle restart. Refused, with a warning and no change,
 // when the group has no channel (message 199), none acquiring (200) or one
-// already running (201); false too when a buffer cannot be allocated (the
+// already running (201), or when a channel to start has no run length (9009:
+// none, or too short for one sample; also checked after the incremental
+// control file is loaded); false too when a buffer cannot be allocated (the
 // channels prepared so far stay prepared but not running).
 bool StartGroup(AcquisitionContext& ctx, int group, bool user_start);
 

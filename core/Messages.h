@@ -50,6 +50,7 @@ inline constexpr int kEventNameZero100 = 9003;          // "ZERO 100"
 inline constexpr int kLibraryNotFound = 9004;           // "%s not found"
 inline constexpr int kAcquisitionNotFunctioning = 9005; // "Acquisition system is not functioning"
 inline constexpr int kCannotClearGroupDuringRun = 9006; // "Cannot clear group during run"
+inline constexpr int kNoRunLength = 9009;               // "Channel %d has no run length"
 // Component table.
 inline constexpr int kCantReadComponents = 9007;        // "Can't read components in %s"
 // Post-run.

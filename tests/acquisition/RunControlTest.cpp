@@ -53,13 +53,50 @@ TEST_F(RunControlTest, RunEndsOnTheTickAfterItsBufferIsFull) {
   EXPECT_EQ(channels[0].sample_count, 60);
 }
 
-TEST_F(RunControlTest, ZeroRunLengthEndsOnTheFirstTick) {
-  SetUpChannels({0}, 10, 0);
-  Initialize();
-  ASSERT_TRUE(StartGroup(ctx, 0, true));
-  EXPECT_EQ(channels[0].capacity, 0);
-  RunFor(250);
-  EXPECT_FALSE(channels[0].running);
+TEST_F(RunControlTest, ChannelWithoutRunLengthRefusesTheStart) {
+  struct Case {
+    const char* name;
+    int run_length_ch2;  // milli-minutes; channel 1 has a good one
+    bool from_incremental_file;
+  };
+  const std::vector<Case> cases = {
+      {"zero", 0, false},
+      {"negative", -5000, false},
+      {"shorter than one sample (0.06 s at 10 Hz)", 1, false},
+      {"set by the incremental control file", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channels.Reset();
+    SetUpChannels({0, 1}, 10, 1000);
+    EventEntry relay;
+    relay.kind = kRelayOnA;
+    ASSERT_TRUE(InsertEvent(channels[0], relay));
+    if (c.from_incremental_file) {
+      settings.WriteString("Run", "IncrementalControlFilename", "NEXT.CON");
+      ctx.hooks.load_incremental_control_file = [&](const std::string&) {
+        channels[1].run_length = c.run_length_ch2;
+      };
+    } else {
+      channels[1].run_length = c.run_length_ch2;
+    }
+    Initialize();
+    host.Clear();
+    const std::string log_before = Log();
+    EXPECT_FALSE(StartGroup(ctx, 0, true));
+    EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Channel 2 has no run length"}));
+    EXPECT_EQ(host.CallsOf(HostCallKind::Warn).size(), 1u);
+    EXPECT_FALSE(channels[0].running);
+    EXPECT_FALSE(channels[1].running);
+    EXPECT_EQ(channels[0].relays[0], 0);  // no event ran
+    EXPECT_EQ(RunStatus(0), -1);
+    EXPECT_EQ(Log().find("set_run_status", log_before.size()), std::string::npos);
+    // Nothing runs later either: no empty run reaches post-run.
+    RunFor(500);
+    EXPECT_TRUE(postrun.empty());
+    settings.WriteString("Run", "IncrementalControlFilename", "");
+    ctx.hooks.load_incremental_control_file = nullptr;
+  }
 }
 
 TEST_F(RunControlTest, StartRefusalsChangeNothing) {
