@@ -69,6 +69,10 @@ struct AcquisitionContext {
 
   // Replace every stored reading by channel 6's sample at the same index.
   bool software_loopback = false;
+  // Groups stopped with post-run whose run status "0" waits until no post-run
+  // processing is in progress any more (a sequence already running had
+  // queued theirs).
+  std::array<bool, kGroupCount> run_status_after_postrun{};
   // Cycle restarts per group since its last user start.
   std::array<int, kGroupCount> cycle_count{};
   // The last remote-start answer of each group, "1" or "0" ("x" not yet asked).

@@ -60,6 +60,8 @@ void CatchUp(AcquisitionContext& ctx);
 bool RemoteStartFired(AcquisitionContext& ctx, int channel);
 
 bool AnyChannelAcquiring(const ChannelTable& channels);
+// Some channel's post-run processing is in progress.
+bool AnyPostrunBusy(const ChannelTable& channels);
 // The autosampler queue is active.
 bool QueueActive(const AcquisitionContext& ctx);
 

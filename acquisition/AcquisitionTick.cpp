@@ -121,6 +121,12 @@ bool AnyChannelAcquiring(const ChannelTable& channels) {
   return false;
 }
 
+bool AnyPostrunBusy(const ChannelTable& channels) {
+  for (int k = 0; k < kChannelCount; ++k)
+    if (channels[k].postrun_busy) return true;
+  return false;
+}
+
 bool QueueActive(const AcquisitionContext& ctx) {
   return HookAnswer(ctx.hooks.queue_state, 0) != 0;
 }
@@ -140,6 +146,7 @@ bool RemoteStartFired(AcquisitionContext& ctx, int channel) {
 void AcquisitionTick(AcquisitionContext& ctx) {
   const int64_t t0 = ReadClock(ctx);
   TraceClockSteps(ctx);
+  SettleRunStatus(ctx);
   if (!ReadStep(ctx, t0)) return;
   EndFullRuns(ctx);
   StartOnRemoteStart(ctx);

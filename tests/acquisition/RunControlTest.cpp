@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/RunCommands.h"
@@ -220,6 +221,51 @@ TEST_F(RunControlTest, StopResetsTheChannelAndEndsTheQueueWithoutPostrun) {
   // Stopping a group that does not run only writes its status.
   StopGroup(ctx, 0, false);
   EXPECT_EQ(queue_ends, 1);
+}
+
+TEST_F(RunControlTest, RunStatusIsClearedOnlyOncePostrunHasEnded) {
+  SetUpChannels({0}, 10, 100);  // 6 s runs
+  std::vector<int> status_during_postrun;
+  ctx.hooks.run_postrun = [&](int) { status_during_postrun.push_back(RunStatus(0)); };
+  Initialize();
+  // The end of a run and the stop command alike.
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  RunFor(6250);
+  ASSERT_FALSE(channels[0].running);
+  EXPECT_EQ(RunStatus(0), 0);
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  EXPECT_TRUE(RunCommand(ctx, command::kStopPostrunGroup0));
+  EXPECT_EQ(RunStatus(0), 0);
+  EXPECT_EQ(status_during_postrun, std::vector<int>(12, 1));
+
+  // Another channel's post-run sequence is in progress: ours waits behind it,
+  // and so does the "0".
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  channels[4].postrun_busy = 1;
+  StopGroup(ctx, 0, true);
+  EXPECT_EQ(RunStatus(0), 1);
+  StopGroup(ctx, 0, false);  // nothing runs: the status still waits
+  RunFor(1000);
+  EXPECT_EQ(RunStatus(0), 1);
+  channels[4].postrun_busy = 0;
+  RunFor(250);
+  EXPECT_EQ(RunStatus(0), 0);
+}
+
+TEST_F(RunControlTest, GroupStartedAgainDuringPostrunKeepsItsRunStatus) {
+  SetUpChannels({0}, 10, 1000);
+  bool restart = true;
+  // As a remote start taken by the tick while a post-run notice is up.
+  ctx.hooks.run_postrun = [&](int) {
+    if (std::exchange(restart, false)) StartGroup(ctx, 0, true);
+  };
+  Initialize();
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  StopGroup(ctx, 0, true);
+  EXPECT_TRUE(channels[0].running);
+  EXPECT_EQ(RunStatus(0), 1);
+  RunFor(1000);
+  EXPECT_EQ(RunStatus(0), 1);
 }
 
 TEST_F(RunControlTest, ClearGroupIsRefusedDuringItsRun) {
