@@ -78,6 +78,7 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9006, "Cannot clear group during run"},
       {9007, "Can't read components in %s"},
       {9008, "Email failed: %s"},
+      {9009, "File %s is too large"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},
   };

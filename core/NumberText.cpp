@@ -81,6 +81,27 @@ bool ParseLeadingInt(std::string_view text, int64_t& value) {
   return ScanInt(text, pos, value);
 }
 
+bool ScanIntInRange(std::string_view text, size_t& pos, int64_t min, int64_t max, int64_t& value) {
+  size_t end = pos;
+  int64_t v = 0;
+  if (!ScanInt(text, end, v) || v < min || v > max) return false;
+  value = v;
+  pos = end;
+  return true;
+}
+
+bool ScanInt32(std::string_view text, size_t& pos, int32_t& value) {
+  int64_t v = 0;
+  if (!ScanIntInRange(text, pos, INT32_MIN, INT32_MAX, v)) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseLeadingInt32(std::string_view text, int32_t& value) {
+  size_t pos = 0;
+  return ScanInt32(text, pos, value);
+}
+
 bool ParseLeadingReal(std::string_view text, double& value) {
   size_t pos = 0;
   return ScanReal(text, pos, value);

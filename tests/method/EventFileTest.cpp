@@ -67,7 +67,12 @@ TEST(ParseEventLineTest, FormatsAndTheirOrder) {
       {"AUTOSAMPLER CONTROL \"INJECT\\nWAIT 10\\n\" AT 3000",
        Expected{kEventAutosamplerControl, 3000, "INJECT\r\nWAIT 10\r\n"}},
       {"A ON AT", std::nullopt},
-      {"A ON AT 99999999999", Expected{kRelayOnA, 2147483647}},  // saturates like strtol
+      // Numbers beyond their 32 bits convert nothing: the line is skipped.
+      {"A ON AT 2147483647", Expected{kRelayOnA, 2147483647}},
+      {"A ON AT 2147483648", std::nullopt},
+      {"ZERO AT -2147483649", std::nullopt},
+      {"PUMP START 4294967295 AT 10", Expected{kEventPumpStart, 10, {}, 0, 4294967295u}},
+      {"PUMP START 4294967296 AT 10", std::nullopt},
       {"zero at 5", std::nullopt},
       {"", std::nullopt},
   };

@@ -117,11 +117,17 @@ TEST(ComponentLineTest, Parsing) {
   }
 }
 
-TEST(ComponentLineTest, IntegersSaturate) {
+// An integer beyond 32 bits is a field that does not convert, never a
+// number the file did not hold.
+TEST(ComponentLineTest, IntegersBeyond32BitsDoNotConvert) {
   ComponentEntry row;
-  ParseComponentLine("99999999999,N,0,0,0,u,c,-99999999999", row);
+  row.number = 7;
+  EXPECT_EQ(ParseComponentLine("4294967297,N,0,0,0,u,c,1", row), 0);
+  EXPECT_EQ(row.number, 7);
+  EXPECT_EQ(ParseComponentLine("2147483647,N,0,0,0,u,c,-2147483649,1.5", row), 7);
   EXPECT_EQ(row.number, 2147483647);
-  EXPECT_EQ(row.peak_rule, -2147483647 - 1);
+  EXPECT_EQ(row.peak_rule, ComponentEntry{}.peak_rule);
+  EXPECT_EQ(row.multiplier, ComponentEntry{}.multiplier);
 }
 
 class ComponentFileTest : public ::testing::Test {
