@@ -172,7 +172,8 @@ bool OnlySectionsFollow(InputFile& file, int64_t from) {
   file.Seek(from);
   std::string line;
   while (file.ReadLine(line, kTextPointLineLimit)) {
-    if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x20 && line[0] != '<') return false;
+    if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x20 && line[0] != '<')
+      return false;
   }
   return true;
 }
@@ -195,7 +196,8 @@ Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, i
   FreeSampleBuffer(c);
   file.set_text_mode(text_variant);
   if (!ctx.channels.AllocateSampleBuffer(c, size, ctx.host)) return Attempt::kOutOfMemory;
-  const bool data_ok = text_variant ? ReadSamplesText(file, c, size) : ReadSamplesBinary(file, c, size);
+  const bool data_ok =
+      text_variant ? ReadSamplesText(file, c, size) : ReadSamplesBinary(file, c, size);
   if (!data_ok) return Attempt::kFailed;
   std::string stop_line;
   int64_t stop_pos = 0;

@@ -108,8 +108,9 @@ constexpr int64_t kStaleAfterSeconds = 10;
 constexpr int64_t kUnnamedStaleAfterSeconds = 3600;
 
 bool IsTempSuffix(std::string_view text) {
-  return text.size() == kTempSuffixLength &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return text.size() == kTempSuffixLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 // The writer's process of one of our temporary names: a pid, 0 for a name
@@ -119,7 +120,8 @@ std::optional<pid_t> TempWriter(std::string_view name) {
   name.remove_prefix(kTempPrefix.size());
   if (IsTempSuffix(name)) return pid_t{0};
   const size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !IsTempSuffix(name.substr(dash + 1)))
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 ||
+      !IsTempSuffix(name.substr(dash + 1)))
     return std::nullopt;
   pid_t pid = 0;
   for (char c : name.substr(0, dash)) {
@@ -147,8 +149,7 @@ void RemoveStaleTempFilesIn(const std::string& folder) {
   const int dir_fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<pid_t> writer = TempWriter(entry->d_name);
-    if (writer && IsStaleTemp(dir_fd, entry->d_name, *writer))
-      ::unlinkat(dir_fd, entry->d_name, 0);
+    if (writer && IsStaleTemp(dir_fd, entry->d_name, *writer)) ::unlinkat(dir_fd, entry->d_name, 0);
   }
   ::closedir(dir);
 }
@@ -204,7 +205,9 @@ void InjectWriteFault(int64_t after_bytes, int error) {
 
 // ---------------------------------------------------------------- InputFile
 
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile() {
+  Close();
+}
 
 bool InputFile::Open(const std::string& path, bool text_mode) {
   Close();
@@ -265,7 +268,9 @@ int64_t InputFile::Size() const {
   return st.st_size;
 }
 
-int InputFile::Peek() { return PeekAt(0); }
+int InputFile::Peek() {
+  return PeekAt(0);
+}
 
 // The byte `ahead` bytes after the position (at most a few), or -1.
 int InputFile::PeekAt(size_t ahead) {
@@ -384,7 +389,9 @@ size_t InputFile::Read(void* destination, size_t size) {
 
 // --------------------------------------------------------------- OutputFile
 
-OutputFile::~OutputFile() { Abandon(); }
+OutputFile::~OutputFile() {
+  Abandon();
+}
 
 bool OutputFile::Open(const std::string& path, std::string_view mode) {
   const bool append = !mode.empty() && mode[0] == 'a';

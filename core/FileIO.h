@@ -8,8 +8,8 @@
 // Only regular files are read and written: a device, a FIFO or a socket
 // where a file is expected would be read for ever or replaced by a file.
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 #include <cstdint>
 #include <string>

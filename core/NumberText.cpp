@@ -6,7 +6,9 @@
 namespace corv {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 }  // namespace
 
 void AppendInt(std::string& out, int64_t value) {
@@ -61,8 +63,8 @@ bool ScanReal(std::string_view text, size_t& pos, double& value) {
   if (i < text.size() && text[i] == '+') start = ++i;  // from_chars takes no plus sign
   if (start < text.size() && text[start] == '+') return false;
   double v = 0;
-  auto [end, ec] =
-      std::from_chars(text.data() + start, text.data() + text.size(), v, std::chars_format::general);
+  auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), v,
+                                   std::chars_format::general);
   // Out-of-range and non-finite values are refused: no file we write holds them.
   if (ec != std::errc() || !std::isfinite(v)) return false;
   value = v;

@@ -34,7 +34,8 @@ bool OpenControlFile(InputFile& file, TaggedList& list, const std::string& path,
   if (!file.Open(ToNativePath(path), true)) {
     // A file that is there but cannot be read is always worth a word.
     if (report_missing || file.error() != ENOENT)
-      ReportOpenError(host, file.error(), path, Message(msg::kFileNotFound, {std::string_view(path)}));
+      ReportOpenError(host, file.error(), path,
+                      Message(msg::kFileNotFound, {std::string_view(path)}));
     return false;
   }
   return ReadTaggedHeader(file, path, kControlFileType, false, list, host) == kTaggedRead;

@@ -213,7 +213,8 @@ bool ReadSectionHeader(InputFile& file, const std::string& path, Host& host) {
 
 bool OpenComponentFile(InputFile& file, const std::string& path, Host& host) {
   if (!file.Open(ToNativePath(path), true)) {
-    ReportOpenError(host, file.error(), path, Message(msg::kFileNotFound, {std::string_view(path)}));
+    ReportOpenError(host, file.error(), path,
+                    Message(msg::kFileNotFound, {std::string_view(path)}));
     return false;
   }
   TaggedList list;

@@ -50,8 +50,8 @@ std::vector<std::string> Refusals(const BatchOptions& options,
     if (const auto input = inputs.find(key); input != inputs.end()) {
       refusals[i] = "error: " + path + " would be written over the input " + input->second + "\n";
     } else if (const auto [earlier, added] = results.emplace(key, i); !added) {
-      refusals[i] = "error: " + path + " is the results file of " + files[earlier->second] +
-                    " already\n";
+      refusals[i] =
+          "error: " + path + " is the results file of " + files[earlier->second] + " already\n";
     }
   }
   return refusals;

@@ -76,7 +76,8 @@ int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   nlohmann::ordered_json doc = HeaderJson(c);
-  if (samples) doc["samples"] = std::vector<int32_t>(c.samples.begin(), c.samples.begin() + c.sample_count);
+  if (samples)
+    doc["samples"] = std::vector<int32_t>(c.samples.begin(), c.samples.begin() + c.sample_count);
   if (points) {
     doc["ipoints"] = nlohmann::ordered_json::array();
     for (const auto& [index, p] : c.ipoints) doc["ipoints"].push_back(PointJson(p));

@@ -38,8 +38,8 @@ class FileInputsTest : public ::testing::Test {
   ProgramRun Run(const std::string& arguments) {
     ProgramRun run;
     const std::string command = "cd " + dir.path() + " && timeout 30 " + CORV_CLI_PATH + " " +
-                                arguments + " --settings " + dir.File("none.ini") + " >/dev/null 2>" +
-                                dir.File("err");
+                                arguments + " --settings " + dir.File("none.ini") +
+                                " >/dev/null 2>" + dir.File("err");
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.err = test::ReadFileBytes(dir.File("err"));

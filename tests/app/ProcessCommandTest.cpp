@@ -237,9 +237,9 @@ TEST_F(ProcessCommandTest, OneResultsFileForTwoInputsFailsTheSecond) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     std::filesystem::remove(dir.File("out/RUN.RES"));
-    const ProgramRun run = Run(Files({"a/RUN.CHR", "b/RUN.CHR"}) + "--json --out " +
-                               dir.File("out") + " --jobs " + jobs + " --method " +
-                               dir.File("M.CON"));
+    const ProgramRun run =
+        Run(Files({"a/RUN.CHR", "b/RUN.CHR"}) + "--json --out " + dir.File("out") + " --jobs " +
+            jobs + " --method " + dir.File("M.CON"));
     EXPECT_EQ(run.status, 1);
     const auto doc = nlohmann::json::parse(run.out);
     ASSERT_EQ(doc.size(), 2u);
@@ -300,8 +300,8 @@ TEST_F(ProcessCommandTest, FilesWithoutTheirWholeMethodFail) {
                        "<TYPE>=CONTROL\r\n<DATA FILE PATH>=" + dir.path() +
                            "\r\n<LOAD CALIBRATION WITH DATA>=1\r\n<CHANNEL 1 ACTIVE>=1\r\n"
                            "<CHANNEL 1 INTEGRATE>=1\r\n<CHANNEL 1 COMP FILE>=M.CPT\r\n");
-  test::WriteFileBytes(dir.File("BROKEN.CHR"), test::ReadFileBytes(dir.File("A.CHR")) +
-                                                   "<TYPE>=COMPONENT\r\n1,Early\r\n");
+  test::WriteFileBytes(dir.File("BROKEN.CHR"),
+                       test::ReadFileBytes(dir.File("A.CHR")) + "<TYPE>=COMPONENT\r\n1,Early\r\n");
   const ProgramRun run =
       Run(Files({"BROKEN.CHR", "B.CHR"}) + "--json --jobs 1 --method " + dir.File("L.CON"));
   EXPECT_EQ(run.status, 1);

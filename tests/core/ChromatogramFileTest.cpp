@@ -143,12 +143,12 @@ TEST_F(ChromatogramFileTest, BadFilesFailWithTheirNotice) {
       {"huge size", header + "<SIZE>=2000000000\r\n1\r\n", "Can't read data in file "},
       {"size beyond 64 bits", header + "<SIZE>=99999999999999999999999\r\n1\r\n",
        "Can't read data in file "},
-      {"point line of seven fields",
-       header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,1,0.5,0.0\r\n", "Can't read data in file "},
+      {"point line of seven fields", header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,1,0.5,0.0\r\n",
+       "Can't read data in file "},
       {"point index outside the data",
        header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,2,2,2,1,0.5,0.0,0\r\n", "Can't read data in file "},
-      {"apex outside the data",
-       header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,-1,0.5,0.0,0\r\n", "Can't read data in file "},
+      {"apex outside the data", header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,-1,0.5,0.0,0\r\n",
+       "Can't read data in file "},
       {"line without a number", header + "<SIZE>=2\r\n1\r\nx\r\n", "Can't read data in file "},
       // Numbers beyond 32 bits are no numbers, not the value they wrap to.
       {"sample beyond 32 bits", header + "<SIZE>=2\r\n1\r\n4294967396\r\n",
@@ -180,22 +180,23 @@ TEST_F(ChromatogramFileTest, HeaderRulesOnLoad) {
   Channel& c = channels[0];
   c.lab_name = "Kept";
   c.operator_name = "me";
-  WriteFileBytes(dir.File("h.asc"),
-                 "<TYPE>=CHROM\r\n<size>=120\r\n<RATE>=7Hz\r\n<DATE>=bad\r\n<OPERATOR>=you\r\n"
-                 "<SAMP WEIGHT>=x\r\n" +
-                     [] {
-                       std::string s;
-                       for (int i = 0; i < 120; ++i) s += std::to_string(i) + ",0\r\r\n";
-                       return s;
-                     }());
+  WriteFileBytes(
+      dir.File("h.asc"),
+      "<TYPE>=CHROM\r\n<size>=120\r\n<RATE>=7Hz\r\n<DATE>=bad\r\n<OPERATOR>=you\r\n"
+      "<SAMP WEIGHT>=x\r\n" +
+          [] {
+            std::string s;
+            for (int i = 0; i < 120; ++i) s += std::to_string(i) + ",0\r\r\n";
+            return s;
+          }());
   c.sample_weight = 4;
   ctx.options.user_logged_in = true;
   ASSERT_EQ(Read(0, dir.File("h.asc"), true), kChromRead);
-  EXPECT_EQ(c.sample_count, 120);        // a lower-case key is found
-  EXPECT_EQ(c.lab_name.str(), "Kept");   // a missing key keeps the field
+  EXPECT_EQ(c.sample_count, 120);          // a lower-case key is found
+  EXPECT_EQ(c.lab_name.str(), "Kept");     // a missing key keeps the field
   EXPECT_EQ(c.operator_name.str(), "me");  // not read while a user is logged in
-  EXPECT_EQ(c.rate_hz, 1);               // 7 Hz is not in the table
-  EXPECT_EQ(c.run_length, 2000);         // 120 samples at 1 Hz
+  EXPECT_EQ(c.rate_hz, 1);                 // 7 Hz is not in the table
+  EXPECT_EQ(c.run_length, 2000);           // 120 samples at 1 Hz
   EXPECT_EQ(c.run_month, 0);
   EXPECT_DOUBLE_EQ(c.sample_weight, 4);
 }

@@ -184,7 +184,8 @@ TEST(OutputFileTest, WritesThroughLinksAndRefusesOtherFiles) {
     for (const char* mode : {"wb", "ab"}) {
       OutputFile out;
       bool opened = true;
-      ASSERT_TRUE(FinishesWithin(std::chrono::seconds(20), [&] { opened = out.Open(c.path, mode); }));
+      ASSERT_TRUE(
+          FinishesWithin(std::chrono::seconds(20), [&] { opened = out.Open(c.path, mode); }));
       EXPECT_FALSE(opened);
       EXPECT_EQ(out.error(), c.error);
     }
@@ -240,11 +241,11 @@ TEST(OutputFileTest, StaleTemporaryFilesOfOursAreRemoved) {
   };
   const Case cases[] = {
       {".corv-" + ended + "-a1B2c3", 60, true},
-      {".corv-" + ended + "-a1B2c4", 0, false},      // may be a writer elsewhere at work
-      {".corv-" + alive + "-a1B2c3", 60, false},     // its writer is running
-      {".corv-Ab3dEf", 2 * 3600, true},              // an earlier version's name
+      {".corv-" + ended + "-a1B2c4", 0, false},   // may be a writer elsewhere at work
+      {".corv-" + alive + "-a1B2c3", 60, false},  // its writer is running
+      {".corv-Ab3dEf", 2 * 3600, true},           // an earlier version's name
       {".corv-Ab3dEg", 60, false},
-      {".corv-" + ended + "-a1B2", 60, false},       // not our pattern
+      {".corv-" + ended + "-a1B2", 60, false},  // not our pattern
       {"x.corv-" + ended + "-a1B2c3", 60, false},
       {".corv-" + ended + "-a1B2c3.res", 60, false},
   };

@@ -284,18 +284,20 @@ TEST_F(EventFileTest, WriteFailureKeepsThePreviousFile) {
 
 // A long file in reverse time order used to take a search through the table
 // per row (128,000 rows: 20 s). The limit is generous: it only catches that.
+// (Rows of one time keep their file order: see EventTableTest.)
 TEST_F(EventFileTest, ALongFileInAnyOrderLoadsInOrder) {
-  constexpr int kRows = 100000;
+  constexpr int kRows = 150000;
   std::string text(kHeader);
   for (int i = kRows; i > 0; --i) text += "ZERO AT " + std::to_string(i / 2) + "\r\r\n";
   WriteFileBytes(dir.File("LONG.EVT"), text);
   channel.event_file = "LONG.EVT";
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(ReadEventFile(channel, dir.path(), host));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   ASSERT_EQ(channel.events.size(), static_cast<size_t>(kRows));
-  EXPECT_TRUE(std::is_sorted(channel.events.begin(), channel.events.end(),
-                             [](const EventEntry& a, const EventEntry& b) { return a.time < b.time; }));
+  EXPECT_TRUE(
+      std::is_sorted(channel.events.begin(), channel.events.end(),
+                     [](const EventEntry& a, const EventEntry& b) { return a.time < b.time; }));
   EXPECT_EQ(channel.events.front().time, 0);
   EXPECT_EQ(channel.events.back().time, kRows / 2);
 }

@@ -69,8 +69,8 @@ TEST_F(EventTableTest, InsertingManyRowsGivesTheOrderOfInsertingEachOne) {
   uint32_t seed = 12345;
   for (int i = 0; i < 500; ++i) {
     seed = seed * 1103515245 + 12345;
-    rows.push_back(Row(kEventZero, static_cast<int32_t>((seed >> 16) % 40) - 5,
-                       "r" + std::to_string(i)));
+    rows.push_back(
+        Row(kEventZero, static_cast<int32_t>((seed >> 16) % 40) - 5, "r" + std::to_string(i)));
   }
   const std::vector<std::vector<EventEntry>> tables = {
       {},

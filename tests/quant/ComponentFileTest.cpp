@@ -194,8 +194,8 @@ TEST_F(ComponentFileTest, ReadCases) {
       {"a number beyond 32 bits is a bad line",
        std::string(kHeader) + good + "4294967298,C,1,2,0,u,c\r\n" + second, 1,
        "Can't read components in @|"},
-      {"lines ending in a lone CR", "<TYPE>=COMPONENT\r" + std::string("2,B,300,400,0,u,c\r") +
-       "1,A,100,200,0,u,c\r", 2, ""},
+      {"lines ending in a lone CR",
+       "<TYPE>=COMPONENT\r" + std::string("2,B,300,400,0,u,c\r") + "1,A,100,200,0,u,c\r", 2, ""},
       {"header only", std::string(kHeader), 0, ""},
   };
   for (const Case& c : cases) {
@@ -217,24 +217,24 @@ TEST_F(ComponentFileTest, ReadCases) {
   }
 }
 
-// A long table in any order used to take a search through the table per row
-// (40,000 rows: 23 s). The limit is generous: it only catches that.
-TEST_F(ComponentFileTest, ALongTableInAnyOrderLoadsInOrder) {
-  constexpr int kRows = 40000;
+// A long table, in the order tables are written, used to take a search
+// through the whole table per row (40,000 rows: 23 s). The limit is
+// generous: it only catches that.
+TEST_F(ComponentFileTest, ALongTableLoadsInOrder) {
+  constexpr int kRows = 60000;
   std::string text(kHeader);
-  for (int i = kRows; i > 0; --i)
+  for (int i = 0; i < kRows; ++i)
     text += std::to_string(i) + ",C," + std::to_string(i / 2) + ",0,0,u,*\r\r\n";
   WriteFileBytes(dir.File("long.cpt"), text);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ReadComponentFile(dir.File("long.cpt"), channel, nullptr, host), kRows);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   ASSERT_EQ(channel.components.size(), static_cast<size_t>(kRows));
-  // By start, and rows of one start in file order.
-  EXPECT_EQ(channel.components.front().number, 1);
-  EXPECT_EQ(std::next(channel.components.begin())->number, 3);
-  EXPECT_EQ(std::next(channel.components.begin(), 2)->number, 2);
-  EXPECT_EQ(channel.components.back().number, kRows);
-  EXPECT_EQ(channel.components.back().channel, channel.index);
+  int expected = 0;  // by start, and rows of one start in file order
+  for (const ComponentEntry& row : channel.components) {
+    ASSERT_EQ(row.number, expected++);
+    ASSERT_EQ(row.channel, channel.index);
+  }
 }
 
 TEST_F(ComponentFileTest, FailedLoadKeepsTheTable) {

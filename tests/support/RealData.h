@@ -20,10 +20,10 @@ bool RunningUnderCi();
 }  // namespace corv::test
 
 // The first statement of a test that reads the real data.
-#define CORV_SKIP_WITHOUT_REAL_DATA()                                           \
-  do {                                                                         \
-    if (const auto corv_missing = ::corv::test::RealDataMissing()) {           \
-      if (::corv::test::RunningUnderCi()) GTEST_FAIL() << *corv_missing;       \
-      GTEST_SKIP() << *corv_missing;                                           \
-    }                                                                          \
+#define CORV_SKIP_WITHOUT_REAL_DATA()                                    \
+  do {                                                                   \
+    if (const auto corv_missing = ::corv::test::RealDataMissing()) {     \
+      if (::corv::test::RunningUnderCi()) GTEST_FAIL() << *corv_missing; \
+      GTEST_SKIP() << *corv_missing;                                     \
+    }                                                                    \
   } while (false)
