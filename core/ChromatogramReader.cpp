@@ -28,12 +28,12 @@ enum class Attempt { kOk, kFailed, kOutOfMemory };
 // "%d-%d-%d" or "%d:%d:%d": three numbers with one separator between them.
 bool ScanTriple(std::string_view text, char separator, int32_t out[3]) {
   size_t pos = 0;
-  int64_t v[3];
+  int32_t v[3];
   for (int i = 0; i < 3; ++i) {
     if (i > 0 && !ScanLiteral(text, pos, std::string_view(&separator, 1))) return false;
-    if (!ScanInt(text, pos, v[i])) return false;
+    if (!ScanInt32(text, pos, v[i])) return false;
   }
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(v[i]);
+  for (int i = 0; i < 3; ++i) out[i] = v[i];
   return true;
 }
 
@@ -73,9 +73,9 @@ bool TakeHeaderValues(TaggedList& list, Channel& c, bool user_logged_in, int64_t
   if (!ScanTriple(list.Take("TIME"), ':', time)) time[0] = time[1] = time[2] = 0;
   c.run_hour = time[0], c.run_minute = time[1], c.run_second = time[2];
 
-  int64_t rate = 0;
-  if (!ParseLeadingInt(list.Take("RATE"), rate)) rate = 1;
-  c.rate_index = RateIndex(static_cast<int>(rate));
+  int32_t rate = 0;
+  if (!ParseLeadingInt32(list.Take("RATE"), rate)) rate = 1;
+  c.rate_index = RateIndex(rate);
   c.rate_hz = RateOfIndex(c.rate_index);
 
   TakeReal(list, "SAMP WEIGHT", c.sample_weight);
@@ -101,9 +101,7 @@ bool ReadSamplesText(InputFile& file, Channel& c, int64_t size) {
   Sample* out = c.samples.data();
   for (int64_t i = 0; i < size; ++i) {
     if (!file.ReadLine(line, kDataLineLimit)) return false;
-    int64_t v = 0;
-    if (!ParseLeadingInt(line, v)) return false;
-    out[i] = static_cast<Sample>(v);
+    if (!ParseLeadingInt32(line, out[i])) return false;
   }
   return true;
 }
@@ -120,28 +118,27 @@ bool ReadSamplesBinary(InputFile& file, Channel& c, int64_t size) {
 bool ApplyPointLine(std::string_view line, Channel& c, int64_t size) {
   size_t pos = 0;
   if (!ScanLiteral(line, pos, "IPOINT=")) return false;
-  int64_t n[5];
+  int32_t n[5];
   double area = 0, share = 0;
-  int64_t manual = 0, centroid = 0, share_centroid = 0;
+  int32_t manual = 0, centroid = 0, share_centroid = 0;
   for (int i = 0; i < 5; ++i) {
-    if ((i > 0 && !ScanLiteral(line, pos, ",")) || !ScanInt(line, pos, n[i])) return false;
+    if ((i > 0 && !ScanLiteral(line, pos, ",")) || !ScanInt32(line, pos, n[i])) return false;
   }
   if (!ScanLiteral(line, pos, ",") || !ScanReal(line, pos, area)) return false;
   if (!ScanLiteral(line, pos, ",") || !ScanReal(line, pos, share)) return false;
-  if (!ScanLiteral(line, pos, ",") || !ScanInt(line, pos, manual)) return false;
-  if (ScanLiteral(line, pos, ",") && ScanInt(line, pos, centroid) && ScanLiteral(line, pos, ","))
-    ScanInt(line, pos, share_centroid);
-  const int64_t index = n[1], apex = n[4];
+  if (!ScanLiteral(line, pos, ",") || !ScanInt32(line, pos, manual)) return false;
+  if (ScanLiteral(line, pos, ",") && ScanInt32(line, pos, centroid) && ScanLiteral(line, pos, ","))
+    ScanInt32(line, pos, share_centroid);
+  const int32_t index = n[1], apex = n[4];
   if (index < 0 || index >= size || apex < 0 || apex >= size) return false;
-  IntegrationPoint* p = c.ipoints.Create(static_cast<int32_t>(index), static_cast<int32_t>(n[2]),
-                                         static_cast<int32_t>(n[0]));
-  p->baseline = static_cast<int32_t>(n[3]);
-  p->apex = static_cast<int32_t>(apex);
+  IntegrationPoint* p = c.ipoints.Create(index, n[2], n[0]);
+  p->baseline = n[3];
+  p->apex = apex;
   p->area = area;
   p->parent_share = share;
-  p->manual = static_cast<int32_t>(manual);
-  p->centroid = static_cast<int32_t>(centroid);
-  p->share_centroid = static_cast<int32_t>(share_centroid);
+  p->manual = manual;
+  p->centroid = centroid;
+  p->share_centroid = share_centroid;
   return true;
 }
 
@@ -175,7 +172,8 @@ bool OnlySectionsFollow(InputFile& file, int64_t from) {
   file.Seek(from);
   std::string line;
   while (file.ReadLine(line, kTextPointLineLimit)) {
-    if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x20 && line[0] != '<') return false;
+    if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x20 && line[0] != '<')
+      return false;
   }
   return true;
 }
@@ -198,7 +196,8 @@ Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, i
   FreeSampleBuffer(c);
   file.set_text_mode(text_variant);
   if (!ctx.channels.AllocateSampleBuffer(c, size, ctx.host)) return Attempt::kOutOfMemory;
-  const bool data_ok = text_variant ? ReadSamplesText(file, c, size) : ReadSamplesBinary(file, c, size);
+  const bool data_ok =
+      text_variant ? ReadSamplesText(file, c, size) : ReadSamplesBinary(file, c, size);
   if (!data_ok) return Attempt::kFailed;
   std::string stop_line;
   int64_t stop_pos = 0;
@@ -219,7 +218,7 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
   const bool ascii = ctx.options.ascii;
   InputFile file;
   if (!file.Open(path, ascii)) {
-    ShowFileNotice(ctx.host, Message(msg::kFileNotFound, {path}));
+    ReportOpenError(ctx.host, file.error(), path, Message(msg::kFileNotFound, {path}));
     return kChromFailed;
   }
   TaggedList list;
@@ -241,6 +240,13 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
   for (int attempt = 0; attempt < 2; ++attempt) {
     const bool text_variant = attempt == 0 ? ascii : !ascii;
     Attempt result = Attempt::kFailed;
+    if (SizeFits(size, bytes_left, text_variant) && size > SampleAllocationLimit()) {
+      // No run is this long: the count is no want of memory to be fixed.
+      FreeSampleBuffer(c);
+      file.Close();
+      ShowFileNotice(ctx.host, Message(msg::kFileTooLarge, {path}));
+      return kChromFailed;
+    }
     if (SizeFits(size, bytes_left, text_variant) && file.Seek(data_start)) {
       result = ReadDataAttempt(ctx, file, c, size, text_variant, path);
     }

@@ -79,6 +79,7 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9007, "Can't read components in %s"},
       {9008, "Email failed: %s"},
       {9009, "Channel %d has no run length"},
+      {9010, "File %s is too large"},
       {9020, "%s is not a driver library: %s"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},

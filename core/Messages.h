@@ -56,6 +56,8 @@ inline constexpr int kNoRunLength = 9009;               // "Channel %d has no ru
 inline constexpr int kCantReadComponents = 9007;        // "Can't read components in %s"
 // Post-run.
 inline constexpr int kEmailFailed = 9008;               // "Email failed: %s"
+// Chromatogram files.
+inline constexpr int kFileTooLarge = 9010;              // "File %s is too large"
 // Calibration.
 inline constexpr int kNotEnoughDataPoints = 189;        // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;           // "Y=<multi-line>"

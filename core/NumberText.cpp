@@ -6,7 +6,9 @@
 namespace corv {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 }  // namespace
 
 void AppendInt(std::string& out, int64_t value) {
@@ -61,8 +63,8 @@ bool ScanReal(std::string_view text, size_t& pos, double& value) {
   if (i < text.size() && text[i] == '+') start = ++i;  // from_chars takes no plus sign
   if (start < text.size() && text[start] == '+') return false;
   double v = 0;
-  auto [end, ec] =
-      std::from_chars(text.data() + start, text.data() + text.size(), v, std::chars_format::general);
+  auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), v,
+                                   std::chars_format::general);
   // Out-of-range and non-finite values are refused: no file we write holds them.
   if (ec != std::errc() || !std::isfinite(v)) return false;
   value = v;
@@ -79,6 +81,27 @@ bool ScanLiteral(std::string_view text, size_t& pos, std::string_view literal) {
 bool ParseLeadingInt(std::string_view text, int64_t& value) {
   size_t pos = 0;
   return ScanInt(text, pos, value);
+}
+
+bool ScanIntInRange(std::string_view text, size_t& pos, int64_t min, int64_t max, int64_t& value) {
+  size_t end = pos;
+  int64_t v = 0;
+  if (!ScanInt(text, end, v) || v < min || v > max) return false;
+  value = v;
+  pos = end;
+  return true;
+}
+
+bool ScanInt32(std::string_view text, size_t& pos, int32_t& value) {
+  int64_t v = 0;
+  if (!ScanIntInRange(text, pos, INT32_MIN, INT32_MAX, v)) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseLeadingInt32(std::string_view text, int32_t& value) {
+  size_t pos = 0;
+  return ScanInt32(text, pos, value);
 }
 
 bool ParseLeadingReal(std::string_view text, double& value) {

@@ -29,4 +29,12 @@ bool ScanLiteral(std::string_view text, size_t& pos, std::string_view literal);
 bool ParseLeadingInt(std::string_view text, int64_t& value);
 bool ParseLeadingReal(std::string_view text, double& value);
 
+// An integer between `min` and `max`. A number outside them is no number:
+// `pos` stays and the caller treats the field as bad, as for text that is
+// not a number, rather than taking a value the file never held.
+bool ScanIntInRange(std::string_view text, size_t& pos, int64_t min, int64_t max, int64_t& value);
+// "%d" and "%ld" of the file formats: a signed 32-bit integer.
+bool ScanInt32(std::string_view text, size_t& pos, int32_t& value);
+bool ParseLeadingInt32(std::string_view text, int32_t& value);
+
 }  // namespace corv

@@ -216,7 +216,16 @@ Answer ShowFileNotice(Host& host, const std::string& text) {
 }
 
 void ReportWriteError(Host& host, int error, const std::string& file_name) {
-  ShowFileNotice(host, std::string(std::strerror(error != 0 ? error : EIO)) + "\n" + file_name);
+  ShowFileNotice(host, FileErrorText(error) + "\n" + file_name);
+}
+
+void ReportOpenError(Host& host, int error, const std::string& file_name,
+                     const std::string& missing_notice) {
+  if (error == ENOENT) {
+    ShowFileNotice(host, missing_notice);
+  } else {
+    ReportWriteError(host, error, file_name);
+  }
 }
 
 bool WriteTaggedBodyFile(const std::string& path, std::string_view type,

@@ -127,4 +127,11 @@ Answer ShowFileNotice(Host& host, const std::string& text);
 // file notice. An error of 0 (unknown) is shown as an I/O error.
 void ReportWriteError(Host& host, int error, const std::string& file_name);
 
+// A file that could not be opened for reading: `missing_notice` (the
+// reader's own "not found" text) when it does not exist, otherwise the
+// system's reason with the file name, as for a write error: a folder, a
+// permission or a link loop is no missing file.
+void ReportOpenError(Host& host, int error, const std::string& file_name,
+                     const std::string& missing_notice);
+
 }  // namespace corv

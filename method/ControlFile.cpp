@@ -1,5 +1,7 @@
 #include "method/ControlFile.h"
 
+#include <cerrno>
+
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -30,7 +32,10 @@ bool AllChannels(const ChannelSelection& channels) {
 bool OpenControlFile(InputFile& file, TaggedList& list, const std::string& path,
                      bool report_missing, Host& host) {
   if (!file.Open(ToNativePath(path), true)) {
-    if (report_missing) ShowFileNotice(host, Message(msg::kFileNotFound, {std::string_view(path)}));
+    // A file that is there but cannot be read is always worth a word.
+    if (report_missing || file.error() != ENOENT)
+      ReportOpenError(host, file.error(), path,
+                      Message(msg::kFileNotFound, {std::string_view(path)}));
     return false;
   }
   return ReadTaggedHeader(file, path, kControlFileType, false, list, host) == kTaggedRead;

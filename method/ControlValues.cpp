@@ -70,12 +70,12 @@ bool LogicalFont::operator==(const LogicalFont& other) const {
 }
 
 std::optional<Rgb> ParseRgb(std::string_view text) {
-  int64_t r = 0, g = 0, b = 0;
+  int32_t r = 0, g = 0, b = 0;
   size_t pos = 0;
-  const bool ok = ScanInt(text, pos, r) && ScanLiteral(text, pos, ",") && ScanInt(text, pos, g) &&
-                  ScanLiteral(text, pos, ",") && ScanInt(text, pos, b);
+  const bool ok = ScanInt32(text, pos, r) && ScanLiteral(text, pos, ",") &&
+                  ScanInt32(text, pos, g) && ScanLiteral(text, pos, ",") && ScanInt32(text, pos, b);
   if (!ok) return std::nullopt;
-  auto low_byte = [](int64_t v) { return static_cast<uint8_t>(static_cast<uint64_t>(v) & 0xFF); };
+  auto low_byte = [](int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); };
   return Rgb{low_byte(r), low_byte(g), low_byte(b)};
 }
 

@@ -46,8 +46,8 @@ inline constexpr size_t kFieldListMax = 49;
 inline constexpr int kResultColumnCount = 64;
 using FieldList = std::vector<int32_t>;
 
-// "r,g,b": taken only when all three numbers are there; each is reduced to
-// its low eight bits.
+// "r,g,b": taken only when all three numbers are there and fit in 32 bits;
+// each is reduced to its low eight bits.
 std::optional<Rgb> ParseRgb(std::string_view text);
 std::string FormatRgb(Rgb color);
 

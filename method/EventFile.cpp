@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <list>
+#include <new>
 
 #include "core/FileIO.h"
 #include "core/Messages.h"
@@ -118,27 +120,18 @@ struct ScannedFields {
   std::string text;
 };
 
-// %ld into a 32-bit long: out-of-range values saturate, as strtol does.
+// %ld into a 32-bit long: a time outside its range converts nothing.
 bool ScanTime(std::string_view line, size_t& pos, int32_t& time) {
-  int64_t v = 0;
-  if (!ScanInt(line, pos, v)) return false;
-  time = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-  return true;
+  return ScanInt32(line, pos, time);
 }
 
-// %u as strtoul reads it: a minus sign negates modulo 2^32, and magnitudes
-// beyond the range give the largest value.
+// %u as strtoul reads it: a minus sign negates modulo 2^32; a magnitude
+// beyond the range converts nothing.
 bool ScanPump(std::string_view line, size_t& pos, uint32_t& pump) {
+  constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
   int64_t v = 0;
-  if (!ScanInt(line, pos, v)) return false;
-  constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
-  const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  if (magnitude > kMax) {
-    pump = static_cast<uint32_t>(kMax);
-  } else {
-    pump = static_cast<uint32_t>(v < 0 ? (kMax + 1 - magnitude) & kMax : magnitude);
-  }
+  if (!ScanIntInRange(line, pos, -kMax, kMax, v)) return false;
+  pump = static_cast<uint32_t>(v < 0 ? (kMax + 1 + v) & kMax : v);
   return true;
 }
 
@@ -310,7 +303,8 @@ void AppendConversion(std::string& out, Conversion conversion, const EventEntry&
 // Opens the body of the event file `name`; false after the notices.
 bool OpenEventFile(InputFile& file, const std::string& name, Host& host) {
   if (!file.Open(ToNativePath(name), true)) {
-    ShowFileNotice(host, Message(msg::kCantFindEventFile, {std::string_view(name)}));
+    ReportOpenError(host, file.error(), name,
+                    Message(msg::kCantFindEventFile, {std::string_view(name)}));
     return false;
   }
   TaggedList list;
@@ -331,17 +325,22 @@ bool ReadBodyLine(InputFile& file, std::string& line) {
   return !line.empty() && static_cast<unsigned char>(line[0]) >= 0x20;
 }
 
+// The rows are put in time order all at once, which keeps a long file from
+// taking a search through the table per row.
 bool ReadEventBody(InputFile& file, Channel& channel, Host& host) {
-  std::string line;
-  while (ReadBodyLine(file, line)) {
-    const auto row = ParseEventLine(line);
-    if (!row) continue;
-    if (!InsertEvent(channel, *row)) {
-      host.Warn(Message(msg::kOutOfMemory));
-      return false;
+  std::list<EventEntry> rows;
+  bool out_of_memory = false;
+  try {
+    std::string line;
+    while (ReadBodyLine(file, line)) {
+      if (auto row = ParseEventLine(line)) rows.push_back(std::move(*row));
     }
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
   }
-  return true;
+  InsertEvents(channel, std::move(rows));  // the rows read so far stay
+  if (out_of_memory) host.Warn(Message(msg::kOutOfMemory));
+  return !out_of_memory;
 }
 
 }  // namespace

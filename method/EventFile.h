@@ -38,7 +38,8 @@ inline constexpr size_t kEventLineMax = decltype(EventEntry::text)::kCapacity + 
 //   in a script each backslash and "n" becomes CR LF.
 // - A SOUND line needs only its time; the file name is the text after the
 //   comma up to the first blank.
-// - A time outside the 32-bit range is taken as its nearest limit.
+// - A number outside its field's range (32 bits) converts nothing, so its
+//   line matches no format.
 std::optional<EventEntry> ParseEventLine(std::string_view line);
 
 // The body line of `row`, ending "\r\n"; empty for kinds outside 0..42. A

@@ -114,6 +114,24 @@ bool InsertEvent(Channel& channel, const EventEntry& entry) {
   return true;
 }
 
+void InsertEvents(Channel& channel, std::list<EventEntry> rows) {
+  auto& table = channel.events;
+  const auto earlier = [](const EventEntry& a, const EventEntry& b) { return a.time < b.time; };
+  if (!std::is_sorted(table.begin(), table.end(), earlier)) {
+    while (!rows.empty()) {
+      const auto after = std::find_if(table.rbegin(), table.rend(), [&](const EventEntry& e) {
+        return e.time <= rows.front().time;
+      });
+      table.splice(after.base(), rows, rows.begin());
+    }
+    return;
+  }
+  // Both sorts are stable and merge puts the table's rows before new rows of
+  // the same time: the order InsertEvent gives.
+  rows.sort(earlier);
+  table.merge(rows, earlier);
+}
+
 void ClearEvents(Channel& channel) {
   channel.events.clear();
   channel.next_event = nullptr;

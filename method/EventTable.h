@@ -10,6 +10,7 @@
 // after IsEventInTable has found it in the current table.
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,12 @@ class Host;
 // than or equal to its own, so rows of equal time keep the order in which
 // they were added. False when memory runs out (the table is unchanged).
 bool InsertEvent(Channel& channel, const EventEntry& entry);
+
+// Inserts `rows`, taken in their order, as InsertEvent would one by one,
+// but in O(n log n) for all of them: a file of many rows loads as fast in
+// any order. (A table that Shift has left out of time order gets them one by
+// one, exactly as InsertEvent places them.) Allocates nothing.
+void InsertEvents(Channel& channel, std::list<EventEntry> rows);
 
 // Removes every row. The run-time cursor is cleared too: no further event of
 // a running run is executed from a table that has been emptied.

@@ -67,7 +67,8 @@ std::optional<SegmentNumbers> ScanSegmentNumbers(std::string_view line) {
 
 bool OpenProgramFile(InputFile& file, const std::string& name, Host& host) {
   if (!file.Open(ToNativePath(name), true)) {
-    ShowFileNotice(host, Message(msg::kFileNotFound, {std::string_view(name)}));
+    ReportOpenError(host, file.error(), name,
+                    Message(msg::kFileNotFound, {std::string_view(name)}));
     return false;
   }
   TaggedList list;

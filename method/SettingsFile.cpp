@@ -4,9 +4,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "core/FileIO.h"
+#include "core/TaggedFile.h"
 #include "core/Text.h"
 
 namespace corv {
@@ -26,16 +28,23 @@ int64_t NowNs() {
   return Nanoseconds(now);
 }
 
-// The whole file, when it can be read and is no larger than `max_bytes`.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+// The whole file, when it can be read and is no larger than `max_bytes`;
+// otherwise `error` says why.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes, int& error) {
   InputFile in;
-  if (!in.Open(path, false)) return std::nullopt;
+  if (!in.Open(path, false)) {
+    error = in.error();
+    return std::nullopt;
+  }
   std::string bytes;
   char chunk[16384];
   for (;;) {
     const size_t n = in.Read(chunk, sizeof chunk);
     if (n == 0) break;
-    if (bytes.size() + n > max_bytes) return std::nullopt;
+    if (bytes.size() + n > max_bytes) {
+      error = EFBIG;
+      return std::nullopt;
+    }
     bytes.append(chunk, n);
   }
   return bytes;
@@ -48,7 +57,7 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+SettingsFile::SettingsFile(std::string path, Host* host) : path_(std::move(path)), host_(host) {}
 
 const ProfileDocument& SettingsFile::Current() const {
   struct stat st {};
@@ -61,7 +70,8 @@ const ProfileDocument& SettingsFile::Current() const {
                     static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim),
                     Nanoseconds(st.st_ctim)};
   if (stamp_ == stamp && !recently_changed_) return document_;
-  std::optional<std::string> bytes = ReadWholeFile(path_, kMaxBytes);
+  int error = 0;
+  std::optional<std::string> bytes = ReadWholeFile(path_, kMaxBytes, error);
   document_ = ProfileDocument(bytes ? std::move(*bytes) : std::string());
   stamp_ = stamp;
   recently_changed_ = std::max(stamp.modified_ns, stamp.changed_ns) + kTimeStepNs >= NowNs();
@@ -99,16 +109,25 @@ bool SettingsFile::WriteString(std::string_view section, std::string_view key,
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     // A file that cannot be read whole is never replaced.
-    std::optional<std::string> current = ReadWholeFile(path_, kMaxBytes);
-    if (!current) return false;
+    int error = 0;
+    std::optional<std::string> current = ReadWholeFile(path_, kMaxBytes, error);
+    if (!current) return WriteFailed(error);
     bytes = std::move(*current);
   }
   ProfileDocument document(std::move(bytes));
   if (!document.Set(section, key, value)) return false;
   OutputFile out;
-  if (!out.Open(path_, "wb") || !out.Write(document.bytes()) || !out.Commit()) return false;
+  if (!out.Open(path_, "wb") || !out.Write(document.bytes()) || !out.Commit())
+    return WriteFailed(out.error());
   stamp_.reset();
+  failure_shown_ = false;
   return true;
+}
+
+bool SettingsFile::WriteFailed(int error) {
+  if (host_ != nullptr && !failure_shown_) ReportWriteError(*host_, error, path_);
+  failure_shown_ = true;
+  return false;
 }
 
 }  // namespace corv

@@ -11,6 +11,11 @@
 // file system's clock may not have ticked between two edits.
 //
 // One object per path, used from the one program thread.
+//
+// A write that fails (a full disk, a read-only folder) is shown through the
+// host as a file notice, once: the next failures are silent until a write
+// succeeds again, so a value written on every run or tick does not bury the
+// user in notices.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,14 +29,18 @@
 
 namespace corv {
 
+class Host;
+
 class SettingsFile {
  public:
   // A file larger than this is not a settings file: reads give the defaults
   // and writes leave it alone.
   static constexpr size_t kMaxBytes = 4 << 20;
 
-  explicit SettingsFile(std::string path);
+  // `host` receives the notice of a failed write; none: failures are silent.
+  explicit SettingsFile(std::string path, Host* host = nullptr);
   const std::string& path() const { return path_; }
+  void set_host(Host* host) { host_ = host; }
 
   // The platform's profile integer read: the value's leading sign and digits
   // ("12abc" is 12, "0x1F" is 31); a missing key, an empty value or one
@@ -52,8 +61,9 @@ class SettingsFile {
 
   // Writes "key=value" into the file at once (see ProfileDocument::Set),
   // creating the file when it is missing. Returns false when the file could
-  // not be read or written or the text cannot stand on one line; callers
-  // ignore that, as the platform's profile write is ignored.
+  // not be read or written (shown once, see above) or the text cannot stand
+  // on one line; callers need not look, as the platform's profile write is
+  // not looked at.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // The same operations on the keys declared in SettingsKeys.h.
@@ -86,7 +96,11 @@ class SettingsFile {
   std::optional<std::string_view> Lookup(std::string_view section, std::string_view key) const;
   const ProfileDocument& Current() const;
 
+  bool WriteFailed(int error);
+
   std::string path_;
+  Host* host_ = nullptr;
+  bool failure_shown_ = false;  // since the last write that succeeded
   mutable ProfileDocument document_;
   mutable std::optional<Stamp> stamp_;  // the version document_ holds
   mutable bool recently_changed_ = false;

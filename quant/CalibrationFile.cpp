@@ -124,11 +124,10 @@ std::string CalibrationBody(const ComponentCalibration& cal) {
 
 // ---------------------------------------------------------------- Reading values
 
+// A value beyond 32 bits is as good as none: the field keeps what it had.
 void ReadInt(TaggedList& list, std::string_view key, int32_t& field) {
-  int64_t v = 0;
-  if (!ParseLeadingInt(list.Take(key), v)) return;
-  field = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
+  int32_t v = 0;
+  if (ParseLeadingInt32(list.Take(key), v)) field = v;
 }
 
 void ReadReal(TaggedList& list, std::string_view key, double& field) {
@@ -146,17 +145,24 @@ void ReadPair(TaggedList& list, std::string_view key, double& first, double& sec
   if (ScanLiteral(text, pos, ",") && ScanReal(text, pos, v)) second = v;
 }
 
-// A weight is a count: one below 0 leaves the level out, one above the
-// 32-bit range is held to it.
+// A weight is a count: one below 0 leaves the level out; one beyond 32 bits
+// is no weight, and the field keeps what it had.
 void ReadWeight(TaggedList& list, std::string_view key, uint32_t& field) {
   int64_t v = 0;
-  if (!ParseLeadingInt(list.Take(key), v)) return;
-  field = static_cast<uint32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<uint32_t>::max()));
+  size_t pos = 0;
+  if (!ScanIntInRange(list.Take(key), pos, INT32_MIN, std::numeric_limits<uint32_t>::max(), v))
+    return;
+  field = static_cast<uint32_t>(std::max<int64_t>(v, 0));
 }
 
+// The low 32 bits of the time, written signed; a value beyond 32 bits either
+// way is no time.
 void ReadTimestamp(TaggedList& list, int64_t& field) {
   int64_t v = 0;
-  if (ParseLeadingInt(list.Take("CALIB TIMESTAMP"), v)) field = static_cast<uint32_t>(v);
+  size_t pos = 0;
+  if (ScanIntInRange(list.Take("CALIB TIMESTAMP"), pos, INT32_MIN,
+                     std::numeric_limits<uint32_t>::max(), v))
+    field = static_cast<uint32_t>(v);
 }
 
 void ReadLevelValues(TaggedList& list, ComponentCalibration& cal) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <list>
 #include <new>
 #include <vector>
 
@@ -125,13 +126,8 @@ bool ConvertText(const FieldSpec& spec, std::string_view field, ComponentEntry& 
 
 bool ConvertField(const FieldSpec& spec, std::string_view field, ComponentEntry& row) {
   switch (spec.kind) {
-    case FieldKind::Int: {
-      int64_t v = 0;
-      if (!ParseLeadingInt(field, v)) return false;
-      row.*spec.int_member = static_cast<int32_t>(std::clamp<int64_t>(
-          v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-      return true;
-    }
+    case FieldKind::Int:
+      return ParseLeadingInt32(field, row.*spec.int_member);
     case FieldKind::Real:
       return ParseLeadingReal(field, row.*spec.real_member);
     case FieldKind::Text:
@@ -171,7 +167,7 @@ bool EndsTable(std::string_view line) {
 }
 
 // Reads row lines until a line that ends the table, which is left unread.
-BodyEnd ReadRows(InputFile& file, Channel& channel, int& rows) {
+BodyEnd ReadRowLines(InputFile& file, std::list<ComponentEntry>& rows) {
   std::string line;
   for (;;) {
     const int64_t line_start = file.Tell();
@@ -183,12 +179,25 @@ BodyEnd ReadRows(InputFile& file, Channel& channel, int& rows) {
     ComponentEntry row;
     if (ParseComponentLine(line, row) < kComponentMinimumFields) return BodyEnd::BadLine;
     try {
-      InsertComponent(channel, row);
+      rows.push_back(std::move(row));
     } catch (const std::bad_alloc&) {
       return BodyEnd::OutOfMemory;
     }
-    ++rows;
   }
+}
+
+// The rows read, good ones before a bad line included, are put in order all
+// at once, which keeps a long table from taking a search per row.
+BodyEnd ReadRows(InputFile& file, Channel& channel, int& count) {
+  std::list<ComponentEntry> rows;
+  BodyEnd end = BodyEnd::OutOfMemory;
+  try {
+    end = ReadRowLines(file, rows);
+  } catch (const std::bad_alloc&) {
+  }
+  count = static_cast<int>(rows.size());
+  InsertComponents(channel, std::move(rows));
+  return end;
 }
 
 // The tagged block of an embedded table, when it has one, must name the
@@ -204,7 +213,8 @@ bool ReadSectionHeader(InputFile& file, const std::string& path, Host& host) {
 
 bool OpenComponentFile(InputFile& file, const std::string& path, Host& host) {
   if (!file.Open(ToNativePath(path), true)) {
-    ShowFileNotice(host, Message(msg::kFileNotFound, {std::string_view(path)}));
+    ReportOpenError(host, file.error(), path,
+                    Message(msg::kFileNotFound, {std::string_view(path)}));
     return false;
   }
   TaggedList list;

@@ -52,7 +52,8 @@ struct CalibrationFileHooks {
 
 // Fills `row` from a body line (its line end may still be there), field by
 // field, stopping at the first field that does not convert: an integer or
-// real that does not start the field, or an empty text. Fields not reached
+// real that does not start the field, an integer beyond 32 bits, or an
+// empty text. Fields not reached
 // keep the values `row` had. Texts are cut to their field sizes. Returns the
 // number of fields converted.
 int ParseComponentLine(std::string_view line, ComponentEntry& row);

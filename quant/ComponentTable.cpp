@@ -31,6 +31,27 @@ ComponentEntry& InsertComponent(Channel& channel, const ComponentEntry& row) {
   return added;
 }
 
+void InsertComponents(Channel& channel, std::list<ComponentEntry> rows) {
+  for (ComponentEntry& row : rows) row.channel = channel.index;
+  auto& table = channel.components;
+  const auto before = [](const ComponentEntry& a, const ComponentEntry& b) {
+    return a.window_start < b.window_start;
+  };
+  if (!std::is_sorted(table.begin(), table.end(), before)) {
+    while (!rows.empty()) {
+      const auto after = std::find_if(table.begin(), table.end(), [&](const ComponentEntry& r) {
+        return r.window_start > rows.front().window_start;
+      });
+      table.splice(after, rows, rows.begin());
+    }
+    return;
+  }
+  // Both sorts are stable and merge puts the table's rows before new rows of
+  // the same start: the order InsertComponent gives.
+  rows.sort(before);
+  table.merge(rows, before);
+}
+
 void ClearComponents(Channel& channel) {
   // The channel's peaks must not point at freed rows until the results pass
   // names them again.

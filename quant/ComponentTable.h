@@ -4,6 +4,7 @@
 // changed later stays where it is, so the order may drift from the starts.
 
 #include <cstdint>
+#include <list>
 
 #include "core/Channel.h"
 
@@ -12,6 +13,12 @@ namespace corv {
 // Links `row` into the channel's table by its window start and makes the
 // channel its owner. Throws std::bad_alloc like any allocation.
 ComponentEntry& InsertComponent(Channel& channel, const ComponentEntry& row);
+
+// Links `rows`, taken in their order, into the table as InsertComponent
+// would one by one, but in O(n log n) for all of them (a table whose order
+// has drifted from the starts gets them one by one, exactly as
+// InsertComponent places them). Allocates nothing.
+void InsertComponents(Channel& channel, std::list<ComponentEntry> rows);
 
 // Frees every row with its calibration data. The channel's own peak records
 // lose their component until the next results pass; merged copies in other

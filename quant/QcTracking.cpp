@@ -36,18 +36,21 @@ int32_t FromFileCount(int64_t v) {
   return n == std::numeric_limits<int32_t>::min() ? n : n - 1;
 }
 
-// The seven numbers after "QC=", each after a comma but the first.
+// The seven numbers after "QC=", each after a comma but the first. An
+// integer beyond 32 bits is no number and the line no QC line.
 bool ScanQcNumbers(std::string_view line, size_t& pos, QcEntry& e) {
-  int64_t level = 0, type = 0, order = 0, time = 0;
+  int32_t level = 0, type = 0, order = 0;
+  int64_t time = 0;
   const bool ok =
       ScanReal(line, pos, e.area) && ScanLiteral(line, pos, ",") && ScanReal(line, pos, e.amount) &&
-      ScanLiteral(line, pos, ",") && ScanInt(line, pos, level) && ScanLiteral(line, pos, ",") &&
-      ScanInt(line, pos, type) && ScanLiteral(line, pos, ",") && ScanInt(line, pos, order) &&
-      ScanLiteral(line, pos, ",") && ScanInt(line, pos, time) && ScanLiteral(line, pos, ",") &&
-      ScanReal(line, pos, e.retention);
+      ScanLiteral(line, pos, ",") && ScanInt32(line, pos, level) && ScanLiteral(line, pos, ",") &&
+      ScanInt32(line, pos, type) && ScanLiteral(line, pos, ",") && ScanInt32(line, pos, order) &&
+      ScanLiteral(line, pos, ",") &&
+      ScanIntInRange(line, pos, INT32_MIN, std::numeric_limits<uint32_t>::max(), time) &&
+      ScanLiteral(line, pos, ",") && ScanReal(line, pos, e.retention);
   if (!ok) return false;
   e.level = FromFileCount(level);
-  e.type = ToInt32(type);
+  e.type = type;
   e.order = FromFileCount(order);
   e.time = static_cast<uint32_t>(time);  // the file keeps the low 32 bits
   return true;

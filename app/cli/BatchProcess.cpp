@@ -4,11 +4,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
+
+#include "core/FileIdentity.h"
+#include "core/Paths.h"
 
 namespace corv::cli {
 
@@ -30,7 +34,39 @@ bool LoadWorkers(const BatchOptions& options, size_t count, Workers& workers, st
   return true;
 }
 
-ProcessedFile ProcessGuarded(BatchWorker& worker, const std::string& file) {
+// Why each file may not be written, decided before anything is: its results
+// file would be an input (a chromatogram or the method), or the results file
+// of an input before it. Empty for the files that may be processed.
+std::vector<std::string> Refusals(const BatchOptions& options,
+                                  const std::vector<std::string>& files) {
+  std::map<std::string, std::string> inputs;  // file key -> the input's name
+  for (const std::string& file : files) inputs.emplace(FileKey(ToNativePath(file)), file);
+  inputs.emplace(FileKey(ToNativePath(options.control_file)), options.control_file);
+  std::map<std::string, size_t> results;  // file key -> the input it is written for
+  std::vector<std::string> refusals(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string path = ResultsPathFor(files[i], options.out_dir);
+    const std::string key = FileKey(ToNativePath(path));
+    if (const auto input = inputs.find(key); input != inputs.end()) {
+      refusals[i] = "error: " + path + " would be written over the input " + input->second + "\n";
+    } else if (const auto [earlier, added] = results.emplace(key, i); !added) {
+      refusals[i] =
+          "error: " + path + " is the results file of " + files[earlier->second] + " already\n";
+    }
+  }
+  return refusals;
+}
+
+ProcessedFile Refused(const std::string& file, const std::string& why) {
+  ProcessedFile refused;
+  refused.file = file;
+  refused.messages = why;
+  return refused;
+}
+
+ProcessedFile ProcessGuarded(BatchWorker& worker, const std::string& file,
+                             const std::string& refusal) {
+  if (!refusal.empty()) return Refused(file, refusal);
   try {
     return worker.Process(file);
   } catch (const std::exception& e) {
@@ -69,6 +105,7 @@ class OrderedResults {
 };
 
 void RunThreads(Workers& workers, const std::vector<std::string>& files,
+                const std::vector<std::string>& refusals,
                 const std::function<void(const ProcessedFile&)>& done) {
   OrderedResults results(files.size());
   std::atomic<size_t> next{0};
@@ -76,7 +113,7 @@ void RunThreads(Workers& workers, const std::vector<std::string>& files,
   for (auto& worker : workers) {
     threads.emplace_back([&, w = worker.get()](std::stop_token stop) {
       for (size_t i = next++; i < files.size() && !stop.stop_requested(); i = next++)
-        results.Put(i, ProcessGuarded(*w, files[i]));
+        results.Put(i, ProcessGuarded(*w, files[i], refusals[i]));
     });
   }
   // The threads are stopped and joined when they go out of scope, also when
@@ -96,11 +133,13 @@ bool ProcessBatch(const BatchOptions& options, const std::vector<std::string>& f
                                           std::max<size_t>(files.size(), 1));
   Workers workers;
   if (!LoadWorkers(options, count, workers, err)) return false;
+  const std::vector<std::string> refusals = Refusals(options, files);
   if (workers.size() == 1) {
-    for (const std::string& file : files) done(ProcessGuarded(*workers[0], file));
+    for (size_t i = 0; i < files.size(); ++i)
+      done(ProcessGuarded(*workers[0], files[i], refusals[i]));
     return true;
   }
-  RunThreads(workers, files, done);
+  RunThreads(workers, files, refusals, done);
   return true;
 }
 

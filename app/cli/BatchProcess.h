@@ -25,6 +25,9 @@ int DefaultJobCount();
 
 // Processes every file. `done` is called on the calling thread once for each
 // file, in input order, as soon as that file and all before it are finished.
+// No results file is written over an input (any of `files`, the method) or
+// twice: of two inputs with one results file (RUN.CHR in two folders and
+// one --out), the later one fails.
 // False when the method could not be loaded (the reasons went to `err`); no
 // file is processed then. Messages shown while the method loads go to `err`
 // once, however many workers load it.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/FileIdentity.h"
 #include "core/Paths.h"
 #include "integration/Reintegrate.h"
 #include "method/SettingsLocation.h"
@@ -55,8 +56,11 @@ BatchWorker::BatchWorker(const std::string& settings_file, std::string out_dir)
 }
 
 bool BatchWorker::LoadMethod(const std::string& control_file) {
+  control_file_ = control_file;
   method_.overall = DefaultOverallSettings(&session_.settings());
+  session_.host().Clear();
   if (!LoadControlFile(method_ctx_, control_file)) return false;
+  method_whole_ = session_.host().Messages().empty();
   LoadReportPrecision(method_.reports, &session_.settings());
   ApplyChromatogramOptions(method_.overall, session_.chromatograms().options);
   CopyRunDetails(session_.channels()[0], method_details_);
@@ -68,12 +72,29 @@ bool BatchWorker::LoadMethod(const std::string& control_file) {
 // reads: they are kept from file to file.
 void BatchWorker::StartFile() {
   Channel& c = session_.channels()[0];
+  session_.host().Clear();
   CopyRunDetails(method_details_, c);
   FreeSampleBuffer(c);
   // A chromatogram may bring its own component table with it.
   if (components_replaced_) LoadChannelFiles(method_ctx_, 0);
   components_replaced_ = session_.chromatograms().options.load_calibration_with_data;
-  session_.host().Clear();
+}
+
+bool BatchWorker::LoadAndIntegrate(const std::string& file) {
+  if (!method_whole_) {
+    log_ << "error: the method " << control_file_ << " could not be fully loaded\n";
+    return false;
+  }
+  if (!session_.LoadChromatogram(0, file) ||
+      !Reintegrate(session_.channels(), 0, session_.integration()))
+    return false;
+  // A notice on the way means part of the method is missing for this file
+  // (peaks without their components, say): its results would mislead.
+  if (!session_.host().Messages().empty()) {
+    log_ << "error: the method could not be fully loaded for " << file << "\n";
+    return false;
+  }
+  return true;
 }
 
 ProcessedFile BatchWorker::Process(const std::string& file) {
@@ -82,11 +103,10 @@ ProcessedFile BatchWorker::Process(const std::string& file) {
   result.results_file = ResultsPathFor(file, out_dir_);
   StartFile();
   Channel& c = session_.channels()[0];
-  if (ToNativePath(result.results_file) == ToNativePath(file)) {
+  if (SameFile(ToNativePath(result.results_file), ToNativePath(file))) {
     // Never write results over the chromatogram they come from.
     log_ << "error: " << file << " would be its own results file\n";
-  } else if (session_.LoadChromatogram(0, file) &&
-             Reintegrate(session_.channels(), 0, session_.integration())) {
+  } else if (LoadAndIntegrate(file)) {
     result.peaks = c.peak_results.size();
     ResultsContext ctx{session_.channels(), method_, session_.host(), {}, ".", {}};
     ctx.measure.quant = session_.quant();

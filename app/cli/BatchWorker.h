@@ -40,11 +40,16 @@ class BatchWorker {
 
   // Loads the control file with its per-channel files (programs, events,
   // components with their calibration). False when it could not be loaded;
-  // TakeMessages() then says why.
+  // TakeMessages() then says why. A method loaded with notices (a file it
+  // names missing or unreadable) loads, but every file processed with it
+  // fails: its results would not be the method's.
   bool LoadMethod(const std::string& control_file);
 
   // Loads `file` into channel 1, re-integrates it (identification and
-  // quantitation included) and writes its results file.
+  // quantitation included) and writes its results file. The file fails,
+  // with nothing written, when any notice was shown on the way (a component
+  // section it brings that cannot be read, say), or when its results file
+  // would be the file itself.
   ProcessedFile Process(const std::string& file);
 
   // The host's lines since the last call.
@@ -52,10 +57,13 @@ class BatchWorker {
 
  private:
   void StartFile();
+  bool LoadAndIntegrate(const std::string& file);
 
   std::ostringstream log_;
   CliSession session_;
   std::string out_dir_;
+  std::string control_file_;
+  bool method_whole_ = false;  // loaded without a notice
   ControlFile method_;
   ControlFileContext method_ctx_;
   // Channel 1's header texts as the method left them: a chromatogram sets

@@ -6,7 +6,9 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/RecordJson.h"
+#include "core/FileIdentity.h"
 #include "core/NumberText.h"
+#include "core/Paths.h"
 
 namespace corv::cli {
 
@@ -87,6 +89,11 @@ int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 2) throw UsageError{"expected IN and OUT"};
+  if (SameFile(ToNativePath(args.positional[1]), ToNativePath(args.positional[0]))) {
+    err << "corvantile-cli convert: " << args.positional[1] << " would be written over the input "
+        << args.positional[0] << "\n";
+    return 1;
+  }
   CliSession session(err, args.settings_file);
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
   auto& ctx = session.chromatograms();

@@ -7,7 +7,9 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/RecordJson.h"
+#include "core/FileIO.h"
 #include "core/NumberText.h"
+#include "core/Paths.h"
 #include "quant/CalibrationContext.h"
 #include "quant/CalibrationFile.h"
 #include "quant/CalibrationLevels.h"
@@ -136,6 +138,14 @@ int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const CalibrationContext ctx{
       .quant = {}, .host = session.host(), .settings = &session.settings()};
   const std::string& path = args.positional[0];
+  // The calibration reader says nothing of a file it cannot open; the
+  // command does, with the system's reason (a folder, a device, a FIFO).
+  InputFile probe;
+  if (!probe.Open(ToNativePath(path), true)) {
+    err << "cannot read " << path << ": " << FileErrorText(probe.error()) << "\n";
+    return 1;
+  }
+  probe.Close();
   ComponentEntry component;
   component.calibration_file = path;
   if (!ReadCalibrationFile(ctx, component, nullptr, "")) {

@@ -7,7 +7,9 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/RecordJson.h"
+#include "core/FileIdentity.h"
 #include "core/NumberText.h"
+#include "core/Paths.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
 #include "method/Program.h"
@@ -42,6 +44,29 @@ nlohmann::ordered_json ChannelFilesJson(const Channel& c) {
           {"components", c.components.size()}};
 }
 
+// The files a load read: the control file and the per-channel files it names.
+std::vector<std::string> MethodInputs(const ControlFileContext& ctx, const std::string& path) {
+  std::vector<std::string> inputs = {path};
+  const std::string data_dir = ctx.method.overall.data_file_path.str();
+  for (const Channel& c : ctx.channels) {
+    for (const std::string& name : {c.temp_file.str(), c.event_file.str(), c.component_file.str()})
+      if (!name.empty()) inputs.push_back(JoinPath(data_dir, name));
+  }
+  return inputs;
+}
+
+// Saving is never done over a file the method was read from.
+bool SavesOverAnInput(const ControlFileContext& ctx, const std::string& path,
+                      const std::string& save, std::ostream& err) {
+  for (const std::string& input : MethodInputs(ctx, path)) {
+    if (!SameFile(ToNativePath(save), ToNativePath(input))) continue;
+    err << "corvantile-cli method: " << save << " would be written over the input " << input
+        << "\n";
+    return true;
+  }
+  return false;
+}
+
 void PrintText(const ControlFileContext& ctx, std::ostream& out) {
   for (const auto& [key, value] : ControlFileSettings(ctx)) out << key << ": " << value << "\n";
   for (const Channel& c : ctx.channels) {
@@ -74,7 +99,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const std::string& path = args.positional[0];
   if (!LoadControlFile(ctx, path)) return 1;
   const auto save = args.Option("save");
-  if (save && !SaveControlFile(ctx, *save)) return 1;
+  if (save && (SavesOverAnInput(ctx, path, *save, err) || !SaveControlFile(ctx, *save))) return 1;
 
   if (!args.json) {
     PrintText(ctx, out);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/cli/CliCommand.h"
@@ -106,12 +107,14 @@ class ProcessCommandTest : public ::testing::Test {
     ASSERT_EQ(WriteChromatogram(ctx, 0, dir.File(name), false, false), 1);
   }
 
-  ProgramRun Run(const std::string& arguments) {
+  // `shell_prefix` runs first in the same shell ("cd DIR && ", "umask 022; ").
+  ProgramRun Run(const std::string& arguments, const std::string& shell_prefix = "") {
     ProgramRun run;
     // An empty settings file: the defaults, not the build's MELDRIX.INI.
     test::WriteFileBytes(dir.File("empty.ini"), "");
-    const std::string command = std::string(CORV_CLI_PATH) + " process " + arguments +
-                                " --settings " + dir.File("empty.ini") + " 2>" + dir.File("err");
+    const std::string command = shell_prefix + std::string(CORV_CLI_PATH) + " process " +
+                                arguments + " --settings " + dir.File("empty.ini") + " 2>" +
+                                dir.File("err");
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buf{};
@@ -204,6 +207,120 @@ TEST_F(ProcessCommandTest, FailedFilesAreReportedAndTheOthersProcessed) {
   const ProgramRun no_method = Run(Files({"A.CHR"}) + "--method " + dir.File("NONE.CON"));
   EXPECT_EQ(no_method.status, 1);
   EXPECT_NE(no_method.err.find("NONE.CON"), std::string::npos);
+}
+
+// "--out ." names the folder the input is in with another text: the
+// results of RUN.RES would be RUN.RES itself.
+TEST_F(ProcessCommandTest, NeverWritesOverAnInput) {
+  std::filesystem::copy_file(dir.File("A.CHR"), dir.File("RUN.RES"));
+  const std::string input = test::ReadFileBytes(dir.File("RUN.RES"));
+  const ProgramRun own = Run("RUN.RES --method M.CON --out .", "cd " + dir.path() + " && ");
+  EXPECT_EQ(own.status, 1);
+  EXPECT_NE(own.err.find("would be written over the input RUN.RES"), std::string::npos) << own.err;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("RUN.RES")), input);
+
+  // Nor over another input of the same run: B.RES given beside B.CHR.
+  std::filesystem::copy_file(dir.File("B.CHR"), dir.File("B.RES"));
+  const std::string other = test::ReadFileBytes(dir.File("B.RES"));
+  const ProgramRun run = Run(Files({"B.RES", "B.CHR"}) + "--json --method " + dir.File("M.CON"));
+  EXPECT_EQ(run.status, 1);
+  const auto doc = nlohmann::json::parse(run.out);
+  EXPECT_EQ(doc[0]["ok"], false);  // B.RES would be its own results file
+  EXPECT_EQ(doc[1]["ok"], false);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("B.RES")), other);
+}
+
+// Two inputs of one name in different folders have one results file in
+// --out: the first writes it, the second fails, before anything is written.
+TEST_F(ProcessCommandTest, OneResultsFileForTwoInputsFailsTheSecond) {
+  for (const char* folder : {"a", "b", "out"}) std::filesystem::create_directory(dir.File(folder));
+  std::filesystem::copy_file(dir.File("A.CHR"), dir.File("a/RUN.CHR"));  // client Acme
+  std::filesystem::copy_file(dir.File("C.CHR"), dir.File("b/RUN.CHR"));  // client Zenith
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    std::filesystem::remove(dir.File("out/RUN.RES"));
+    const ProgramRun run =
+        Run(Files({"a/RUN.CHR", "b/RUN.CHR"}) + "--json --out " + dir.File("out") + " --jobs " +
+            jobs + " --method " + dir.File("M.CON"));
+    EXPECT_EQ(run.status, 1);
+    const auto doc = nlohmann::json::parse(run.out);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0]["ok"], true);
+    EXPECT_EQ(doc[1]["ok"], false);
+    EXPECT_NE(run.err.find(dir.File("out/RUN.RES") + " is the results file of " +
+                           dir.File("a/RUN.CHR") + " already"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ResultLines(test::ReadFileBytes(dir.File("out/RUN.RES")))[1], "Acme");
+  }
+}
+
+// A results file that is a link is written through: the link stays and its
+// target holds the results.
+TEST_F(ProcessCommandTest, ResultsGoThroughALinkToItsTarget) {
+  std::filesystem::create_directory(dir.File("out"));
+  std::filesystem::create_directory(dir.File("store"));
+  test::WriteFileBytes(dir.File("store/A-results.txt"), "old");
+  std::filesystem::create_symlink("../store/A-results.txt", dir.File("out/A.RES"));
+  const ProgramRun run =
+      Run(Files({"A.CHR"}) + "--out " + dir.File("out") + " --method " + dir.File("M.CON"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out/A.RES")));
+  EXPECT_NE(test::ReadFileBytes(dir.File("store/A-results.txt")).find("<PEAKS>"),
+            std::string::npos);
+}
+
+// Workers write their results at the same time: under umask 022 every one
+// of them is 0644, none writable by others.
+TEST_F(ProcessCommandTest, ParallelResultsFilesTakeTheUmask) {
+  std::filesystem::create_directory(dir.File("many"));
+  std::string inputs;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = dir.File("many/R" + std::to_string(i) + ".CHR");
+    std::filesystem::copy_file(dir.File(i % 2 ? "A.CHR" : "B.CHR"), name);
+    inputs += name + " ";
+  }
+  const ProgramRun run =
+      Run(inputs + "--jobs 8 --method " + dir.File("M.CON") + " >/dev/null", "umask 022; ");
+  ASSERT_EQ(run.status, 0) << run.err;
+  int results = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("many"))) {
+    if (entry.path().extension() != ".RES") continue;
+    ++results;
+    struct stat st {};
+    ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << entry.path();
+  }
+  EXPECT_EQ(results, 200);
+}
+
+// With LOAD CALIBRATION WITH DATA a run brings its component table; one that
+// cannot be read would leave every peak unknown. Such a file, and every file
+// of a method whose own files could not all be read, is a failed file.
+TEST_F(ProcessCommandTest, FilesWithoutTheirWholeMethodFail) {
+  test::WriteFileBytes(dir.File("L.CON"),
+                       "<TYPE>=CONTROL\r\n<DATA FILE PATH>=" + dir.path() +
+                           "\r\n<LOAD CALIBRATION WITH DATA>=1\r\n<CHANNEL 1 ACTIVE>=1\r\n"
+                           "<CHANNEL 1 INTEGRATE>=1\r\n<CHANNEL 1 COMP FILE>=M.CPT\r\n");
+  test::WriteFileBytes(dir.File("BROKEN.CHR"),
+                       test::ReadFileBytes(dir.File("A.CHR")) + "<TYPE>=COMPONENT\r\n1,Early\r\n");
+  const ProgramRun run =
+      Run(Files({"BROKEN.CHR", "B.CHR"}) + "--json --jobs 1 --method " + dir.File("L.CON"));
+  EXPECT_EQ(run.status, 1);
+  const auto doc = nlohmann::json::parse(run.out);
+  EXPECT_EQ(doc[0]["ok"], false);
+  EXPECT_EQ(doc[1]["ok"], true);  // the method's own table is back for the next file
+  EXPECT_NE(run.err.find("Can't read components in " + dir.File("BROKEN.CHR")), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("BROKEN.RES")));
+
+  test::WriteFileBytes(dir.File("N.CON"), "<TYPE>=CONTROL\r\n<DATA FILE PATH>=" + dir.path() +
+                                              "\r\n<CHANNEL 1 ACTIVE>=1\r\n"
+                                              "<CHANNEL 1 COMP FILE>=NONE.CPT\r\n");
+  const ProgramRun partial = Run(Files({"A.CHR"}) + "--json --method " + dir.File("N.CON"));
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_EQ(nlohmann::json::parse(partial.out)[0]["ok"], false);
+  EXPECT_NE(partial.err.find("could not be fully loaded"), std::string::npos) << partial.err;
 }
 
 TEST(ProcessCommandUsageTest, UsageErrors) {

@@ -1,6 +1,12 @@
 #include "core/ChromatogramFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "core/FileIO.h"
 #include "platform/HeadlessHost.h"
@@ -137,13 +143,19 @@ TEST_F(ChromatogramFileTest, BadFilesFailWithTheirNotice) {
       {"huge size", header + "<SIZE>=2000000000\r\n1\r\n", "Can't read data in file "},
       {"size beyond 64 bits", header + "<SIZE>=99999999999999999999999\r\n1\r\n",
        "Can't read data in file "},
-      {"point line of seven fields",
-       header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,1,0.5,0.0\r\n", "Can't read data in file "},
+      {"point line of seven fields", header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,1,0.5,0.0\r\n",
+       "Can't read data in file "},
       {"point index outside the data",
        header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,2,2,2,1,0.5,0.0,0\r\n", "Can't read data in file "},
-      {"apex outside the data",
-       header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,-1,0.5,0.0,0\r\n", "Can't read data in file "},
+      {"apex outside the data", header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,2,2,-1,0.5,0.0,0\r\n",
+       "Can't read data in file "},
       {"line without a number", header + "<SIZE>=2\r\n1\r\nx\r\n", "Can't read data in file "},
+      // Numbers beyond 32 bits are no numbers, not the value they wrap to.
+      {"sample beyond 32 bits", header + "<SIZE>=2\r\n1\r\n4294967396\r\n",
+       "Can't read data in file "},
+      {"point value beyond 32 bits",
+       header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,1,4294967298,2,1,0.5,0.0,0\r\n",
+       "Can't read data in file "},
       {"no size", header + "1\r\n", "No <SIZE>= entry in file \""},
       {"wrong type", "<TYPE>=CONTROL\r\n", "File "},
   };
@@ -168,24 +180,93 @@ TEST_F(ChromatogramFileTest, HeaderRulesOnLoad) {
   Channel& c = channels[0];
   c.lab_name = "Kept";
   c.operator_name = "me";
-  WriteFileBytes(dir.File("h.asc"),
-                 "<TYPE>=CHROM\r\n<size>=120\r\n<RATE>=7Hz\r\n<DATE>=bad\r\n<OPERATOR>=you\r\n"
-                 "<SAMP WEIGHT>=x\r\n" +
-                     [] {
-                       std::string s;
-                       for (int i = 0; i < 120; ++i) s += std::to_string(i) + ",0\r\r\n";
-                       return s;
-                     }());
+  WriteFileBytes(
+      dir.File("h.asc"),
+      "<TYPE>=CHROM\r\n<size>=120\r\n<RATE>=7Hz\r\n<DATE>=bad\r\n<OPERATOR>=you\r\n"
+      "<SAMP WEIGHT>=x\r\n" +
+          [] {
+            std::string s;
+            for (int i = 0; i < 120; ++i) s += std::to_string(i) + ",0\r\r\n";
+            return s;
+          }());
   c.sample_weight = 4;
   ctx.options.user_logged_in = true;
   ASSERT_EQ(Read(0, dir.File("h.asc"), true), kChromRead);
-  EXPECT_EQ(c.sample_count, 120);        // a lower-case key is found
-  EXPECT_EQ(c.lab_name.str(), "Kept");   // a missing key keeps the field
+  EXPECT_EQ(c.sample_count, 120);          // a lower-case key is found
+  EXPECT_EQ(c.lab_name.str(), "Kept");     // a missing key keeps the field
   EXPECT_EQ(c.operator_name.str(), "me");  // not read while a user is logged in
-  EXPECT_EQ(c.rate_hz, 1);               // 7 Hz is not in the table
-  EXPECT_EQ(c.run_length, 2000);         // 120 samples at 1 Hz
+  EXPECT_EQ(c.rate_hz, 1);                 // 7 Hz is not in the table
+  EXPECT_EQ(c.run_length, 2000);           // 120 samples at 1 Hz
   EXPECT_EQ(c.run_month, 0);
   EXPECT_DOUBLE_EQ(c.sample_weight, 4);
+}
+
+TEST_F(ChromatogramFileTest, HeaderNumbersBeyond32BitsAreNoNumbers) {
+  Channel& c = channels[0];
+  WriteFileBytes(dir.File("n.asc"),
+                 "<TYPE>=CHROM\r\n<SIZE>=1\r\n<RATE>=4294967306Hz\r\n"
+                 "<DATE>=4294967299- 5-1999\r\n<TIME>= 7: 8:4294967305\r\n7,0\r\r\n");
+  ASSERT_EQ(Read(0, dir.File("n.asc"), true), kChromRead);
+  EXPECT_EQ(c.rate_hz, 1);  // not the 10 Hz it would wrap to
+  EXPECT_EQ(c.run_month, 0);
+  EXPECT_EQ(c.run_day, 0);
+  EXPECT_EQ(c.run_year, 0);
+  EXPECT_EQ(c.run_hour, 0);
+  EXPECT_EQ(c.run_second, 0);
+}
+
+// A run longer than any the rate table allows is a file too large to load,
+// not a want of memory.
+TEST_F(ChromatogramFileTest, SizeBeyondTheAllocationLimitIsAFileTooLarge) {
+  FillChannel(channels[0], 100);
+  ASSERT_EQ(Write(0, dir.File("big.chr"), false), 1);
+  const int64_t limit = SampleAllocationLimit();
+  SetSampleAllocationLimit(50);
+  const int result = Read(1, dir.File("big.chr"), false);
+  SetSampleAllocationLimit(limit);
+  EXPECT_EQ(result, kChromFailed);
+  EXPECT_EQ(host.Messages(),
+            std::vector<std::string>{"File " + dir.File("big.chr") + " is too large"});
+  EXPECT_EQ(channels[1].sample_count, 0);
+  EXPECT_TRUE(channels[1].samples.empty());
+}
+
+// A file that is there but cannot be read is no missing file: the notice
+// gives the system's reason with the name.
+TEST_F(ChromatogramFileTest, OpenFailuresSayWhy) {
+  std::filesystem::create_directory(dir.File("folder.chr"));
+  std::filesystem::create_symlink("loop.chr", dir.File("loop.chr"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.chr").c_str(), 0600), 0);
+  WriteFileBytes(dir.File("locked.chr"), "<TYPE>=CHROM\r\n");
+  ::chmod(dir.File("locked.chr").c_str(), 0);
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"folder.chr", std::strerror(EISDIR)},
+                             {"loop.chr", std::strerror(ELOOP)},
+                             {"fifo.chr", "Not a regular file"}};
+  if (::geteuid() != 0) cases.push_back({"locked.chr", std::strerror(EACCES)});
+  for (const Case& c : cases) {
+    host.Clear();
+    EXPECT_EQ(Read(0, dir.File(c.name), false), kChromFailed);
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{c.reason + "\n" + dir.File(c.name)});
+  }
+}
+
+// Lines ending in a lone CR (files from systems that end lines so) load.
+TEST_F(ChromatogramFileTest, TextFileWithLoneCarriageReturns) {
+  WriteFileBytes(dir.File("cr.asc"),
+                 "<TYPE>=CHROM\r<LAB NAME>=Mac\r<SIZE>=3\r5,0\r6,0\r7,0\r"
+                 "IPOINT=2,1,6,6,1,0.0,0.0,0\r");
+  ASSERT_EQ(Read(0, dir.File("cr.asc"), true), kChromRead);
+  const Channel& c = channels[0];
+  EXPECT_EQ(c.lab_name.str(), "Mac");
+  EXPECT_EQ(c.sample_count, 3);
+  EXPECT_EQ(std::vector<Sample>(c.samples.begin(), c.samples.begin() + 3),
+            (std::vector<Sample>{5, 6, 7}));
+  EXPECT_EQ(c.ipoints.size(), 1u);
+  EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(ChromatogramFileTest, LoadHooksAndComponentSection) {

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "integration/IntegrationParameters.h"
 #include "integration/Reintegrate.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
@@ -36,6 +38,7 @@ std::vector<int32_t> LoadExport(const std::string& path) {
 }
 
 TEST(RealTraceTest, FindsTheSixPeaksOfTheHplcSample) {
+  CORV_SKIP_WITHOUT_REAL_DATA();
   const std::vector<int32_t> samples = LoadExport(test::RealDataDir() + "/hplcpy_sample.txt");
   ASSERT_EQ(samples.size(), 4801u);
 
@@ -63,6 +66,38 @@ TEST(RealTraceTest, FindsTheSixPeaksOfTheHplcSample) {
     EXPECT_LE(r.start, r.apex);
     EXPECT_LE(r.apex, r.end);
     EXPECT_LT(r.end, c.sample_count);
+  }
+}
+
+// A clone of the project alone has no real data beside it: the tests that
+// read it say so and skip, except under CI, where the folder must be there.
+TEST(RealTraceTest, MissingRealDataIsAReasonToSkipOutsideCi) {
+  const char* saved = std::getenv("CORV_REAL_DATA");
+  const std::string previous = saved != nullptr ? saved : "";
+  test::TempDir dir;
+  ::setenv("CORV_REAL_DATA", dir.File("absent").c_str(), 1);
+  const std::optional<std::string> missing = test::RealDataMissing();
+  ::setenv("CORV_REAL_DATA", dir.path().c_str(), 1);
+  const std::optional<std::string> present = test::RealDataMissing();
+  if (saved != nullptr) {
+    ::setenv("CORV_REAL_DATA", previous.c_str(), 1);
+  } else {
+    ::unsetenv("CORV_REAL_DATA");
+  }
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_NE(missing->find(dir.File("absent")), std::string::npos);
+  EXPECT_FALSE(present.has_value());
+
+  const char* ci = std::getenv("CI");
+  const std::string ci_value = ci != nullptr ? ci : "";
+  ::setenv("CI", "1", 1);
+  EXPECT_TRUE(test::RunningUnderCi());
+  ::setenv("CI", "", 1);
+  EXPECT_FALSE(test::RunningUnderCi());
+  if (ci != nullptr) {
+    ::setenv("CI", ci_value.c_str(), 1);
+  } else {
+    ::unsetenv("CI");
   }
 }
 

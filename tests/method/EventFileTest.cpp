@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,7 +71,12 @@ TEST(ParseEventLineTest, FormatsAndTheirOrder) {
       {"AUTOSAMPLER CONTROL \"INJECT\\nWAIT 10\\n\" AT 3000",
        Expected{kEventAutosamplerControl, 3000, "INJECT\r\nWAIT 10\r\n"}},
       {"A ON AT", std::nullopt},
-      {"A ON AT 99999999999", Expected{kRelayOnA, 2147483647}},  // saturates like strtol
+      // Numbers beyond their 32 bits convert nothing: the line is skipped.
+      {"A ON AT 2147483647", Expected{kRelayOnA, 2147483647}},
+      {"A ON AT 2147483648", std::nullopt},
+      {"ZERO AT -2147483649", std::nullopt},
+      {"PUMP START 4294967295 AT 10", Expected{kEventPumpStart, 10, {}, 0, 4294967295u}},
+      {"PUMP START 4294967296 AT 10", std::nullopt},
       {"zero at 5", std::nullopt},
       {"", std::nullopt},
   };
@@ -271,6 +280,43 @@ TEST_F(EventFileTest, WriteFailureKeepsThePreviousFile) {
   ASSERT_EQ(Notices().size(), 1u);
   EXPECT_NE(Notices()[0].find(path), std::string::npos);
   EXPECT_TRUE(host.CallsOf(HostCallKind::Trace).size() == 1u);  // no "..saved"
+}
+
+// A long file in reverse time order used to take a search through the table
+// per row (128,000 rows: 20 s). The limit is generous: it only catches that.
+// (Rows of one time keep their file order: see EventTableTest.)
+TEST_F(EventFileTest, ALongFileInAnyOrderLoadsInOrder) {
+  constexpr int kRows = 150000;
+  std::string text(kHeader);
+  for (int i = kRows; i > 0; --i) text += "ZERO AT " + std::to_string(i / 2) + "\r\r\n";
+  WriteFileBytes(dir.File("LONG.EVT"), text);
+  channel.event_file = "LONG.EVT";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ReadEventFile(channel, dir.path(), host));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(channel.events.size(), static_cast<size_t>(kRows));
+  EXPECT_TRUE(
+      std::is_sorted(channel.events.begin(), channel.events.end(),
+                     [](const EventEntry& a, const EventEntry& b) { return a.time < b.time; }));
+  EXPECT_EQ(channel.events.front().time, 0);
+  EXPECT_EQ(channel.events.back().time, kRows / 2);
+}
+
+// A file that is there but cannot be read says why, rather than that it
+// cannot be found. (FIFOs and devices: see the program's own tests, which
+// run it under a time limit.)
+TEST_F(EventFileTest, UnreadableFilesSayWhy) {
+  std::filesystem::create_directory(dir.File("FOLDER.EVT"));
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("FOLDER.EVT"), std::string(std::strerror(EISDIR)) + "\n" + dir.File("FOLDER.EVT")},
+      {dir.File("NONE.EVT"), "Can't find event file " + dir.File("NONE.EVT")},
+  };
+  for (const auto& [path, notice] : cases) {
+    host.Clear();
+    channel.event_file = path;
+    EXPECT_FALSE(ReadEventFile(channel, "", host));
+    EXPECT_EQ(Notices(), std::vector<std::string>{notice});
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,33 @@ TEST_F(EventTableTest, InsertKeepsTimeOrderAndEqualTimesInInsertionOrder) {
     Add(Row(kEventZero, time, name));
   }
   EXPECT_EQ(Texts(channel), (std::vector<std::string>{"z", "a", "a2", "b", "c", "d", "e"}));
+}
+
+// Many rows at once land exactly where one-by-one insertion puts them: on
+// an empty table, on one in time order, and on one Shift has disordered.
+TEST_F(EventTableTest, InsertingManyRowsGivesTheOrderOfInsertingEachOne) {
+  std::vector<EventEntry> rows;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 500; ++i) {
+    seed = seed * 1103515245 + 12345;
+    rows.push_back(
+        Row(kEventZero, static_cast<int32_t>((seed >> 16) % 40) - 5, "r" + std::to_string(i)));
+  }
+  const std::vector<std::vector<EventEntry>> tables = {
+      {},
+      {Row(kEventZero, 3, "t1"), Row(kEventZero, 3, "t2"), Row(kEventZero, 20, "t3")},
+      {Row(kEventZero, 30, "s1"), Row(kEventZero, 2, "s2"), Row(kEventZero, 10, "s3")},  // shifted
+  };
+  for (const auto& table : tables) {
+    Channel one_by_one, at_once;
+    for (const EventEntry& e : table) {
+      one_by_one.events.push_back(e);
+      at_once.events.push_back(e);
+    }
+    for (const EventEntry& e : rows) ASSERT_TRUE(InsertEvent(one_by_one, e));
+    InsertEvents(at_once, std::list<EventEntry>(rows.begin(), rows.end()));
+    EXPECT_EQ(Texts(at_once), Texts(one_by_one));
+  }
 }
 
 TEST_F(EventTableTest, MembershipIsByRowOfTheCurrentTable) {

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "core/FileIO.h"
+#include "platform/HeadlessHost.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
@@ -264,6 +267,33 @@ TEST_F(SettingsFileTest, FailedWriteReturnsFalseAndKeepsTheFile) {
   EXPECT_EQ(oversized.Read(settings::kDisplayTooltips), 1);
   EXPECT_FALSE(oversized.WriteString("Display", "Tooltips", "1"));
   EXPECT_EQ(test::ReadFileBytes(huge_path).size(), huge.size());
+}
+
+// A full disk under a value written at every run start: the user hears of
+// it once, not at every write, and again after a write has succeeded.
+TEST_F(SettingsFileTest, FailedWritesAreShownOnceUntilOneSucceeds) {
+  HeadlessHost host;
+  test::WriteFileBytes(path_, "[RunStatus]\r\nGroup0=0\r\n");
+  SettingsFile settings(path_, &host);
+  auto write_on_full_disk = [&] {
+    InjectWriteFault(0, ENOSPC);
+    const bool written = settings.WriteString("RunStatus", "Group0", "1");
+    InjectWriteFault(-1, 0);
+    return written;
+  };
+  EXPECT_FALSE(write_on_full_disk());
+  EXPECT_FALSE(write_on_full_disk());
+  EXPECT_EQ(host.Messages(),
+            std::vector<std::string>{std::string(std::strerror(ENOSPC)) + "\n" + path_});
+  EXPECT_EQ(host.calls().back().number, 30);  // the self-closing file notice
+  EXPECT_EQ(OnDisk(), "[RunStatus]\r\nGroup0=0\r\n");
+
+  EXPECT_TRUE(settings.WriteString("RunStatus", "Group0", "1"));
+  EXPECT_FALSE(write_on_full_disk());
+  EXPECT_EQ(host.Messages().size(), 2u);
+
+  SettingsFile silent(dir_.File("missing/MELDRIX.INI"));  // without a host
+  EXPECT_FALSE(silent.WriteString("RunStatus", "Group0", "1"));
 }
 
 TEST_F(SettingsFileTest, ExternalEditCountsAtTheNextRead) {

@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/IntegrationPoint.h"
 #include "platform/HeadlessHost.h"
 #include "tests/support/TempDir.h"
@@ -190,6 +193,24 @@ TEST_F(ResultsFileTest, LogLineHasRunCellsThenSortedRowsAndOneLinePerCall) {
       "RUN1.CHR\t05.03.2026\t07:08:09\t\"Sample A\"\t\"Methane\"\t12.5000\t\"(unknown)\"\t37.5000"
       "\t\"(unknown)\"\t5.0000\r\n";
   EXPECT_EQ(ReadFileBytes(dir.File("RUN.LOG")), "\xEF\xBB\xBF" + line + line);
+}
+
+// A full disk in the middle of a log line leaves the log as it was, and a
+// log the line would have started is not left behind empty.
+TEST_F(ResultsFileTest, FailedLogAppendLeavesTheLogAsItWas) {
+  ASSERT_TRUE(AppendResultsLog(results, 0, dir.File("RUN.LOG")));
+  const std::string before = ReadFileBytes(dir.File("RUN.LOG"));
+  for (const std::string& log : {dir.File("RUN.LOG"), dir.File("NEW.LOG")}) {
+    host.Clear();
+    InjectWriteFault(4, ENOSPC);
+    const bool appended = AppendResultsLog(results, 0, log);
+    InjectWriteFault(-1, 0);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(host.Messages(),
+              std::vector<std::string>{std::string(std::strerror(ENOSPC)) + "\n" + log});
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("RUN.LOG")), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("NEW.LOG")));
 }
 
 TEST_F(ResultsFileTest, ReportChoosesRows) {

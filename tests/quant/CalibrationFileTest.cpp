@@ -244,15 +244,19 @@ TEST_F(CalibrationFileTest, NumbersOutsideTheirFields) {
                  "<CALIB WEIGHT 1>=-1\r\n"
                  "<CALIB WEIGHT 2>=99999999999\r\n"
                  "<CALIB WEIGHT 3>=x\r\n"
+                 "<CALIB WEIGHT 4>=4294967295\r\n"
                  "<RECALIB METHOD>=99999999999\r\n"
                  "<CALIB LEVEL 1>=1e999,5\r\n");
   ComponentEntry c = Named("N.CAL");
+  c.calibration.fit_method = 3;
   ASSERT_TRUE(ReadCalibrationFile(ctx, c, nullptr, ""));
   EXPECT_EQ(c.calibration.calib_time, 3000000000);  // the low 32 bits
   EXPECT_EQ(c.calibration.level_weight[0], 0u);
-  EXPECT_EQ(c.calibration.level_weight[1], 4294967295u);
+  // Beyond 32 bits is no number: the fields keep what they had.
+  EXPECT_EQ(c.calibration.level_weight[1], 1u);
   EXPECT_EQ(c.calibration.level_weight[2], 1u);
-  EXPECT_EQ(c.calibration.fit_method, 2147483647);
+  EXPECT_EQ(c.calibration.level_weight[3], 4294967295u);
+  EXPECT_EQ(c.calibration.fit_method, 3);
   EXPECT_EQ(c.calibration.levels[0].amount, 0);  // not a finite number: left cleared
 }
 

@@ -13,6 +13,7 @@
 #include "quant/CalibrationRecalibrate.h"
 #include "quant/Quantitation.h"
 #include "tests/quant/QuantFixture.h"
+#include "tests/support/RealData.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
@@ -37,6 +38,7 @@ double LactoseArea(const std::string& concentration) {
 }
 
 TEST(CalibrationLactoseTest, CalibrateOnFourStandardsAndQuantitateFourBlindSamples) {
+  CORV_SKIP_WITHOUT_REAL_DATA();
   test::QuantFixture f;
   HeadlessHost host;
   const CalibrationContext ctx{.quant = f.ctx, .host = host};

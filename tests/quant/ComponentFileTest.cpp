@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,11 +120,17 @@ TEST(ComponentLineTest, Parsing) {
   }
 }
 
-TEST(ComponentLineTest, IntegersSaturate) {
+// An integer beyond 32 bits is a field that does not convert, never a
+// number the file did not hold.
+TEST(ComponentLineTest, IntegersBeyond32BitsDoNotConvert) {
   ComponentEntry row;
-  ParseComponentLine("99999999999,N,0,0,0,u,c,-99999999999", row);
+  row.number = 7;
+  EXPECT_EQ(ParseComponentLine("4294967297,N,0,0,0,u,c,1", row), 0);
+  EXPECT_EQ(row.number, 7);
+  EXPECT_EQ(ParseComponentLine("2147483647,N,0,0,0,u,c,-2147483649,1.5", row), 7);
   EXPECT_EQ(row.number, 2147483647);
-  EXPECT_EQ(row.peak_rule, -2147483647 - 1);
+  EXPECT_EQ(row.peak_rule, ComponentEntry{}.peak_rule);
+  EXPECT_EQ(row.multiplier, ComponentEntry{}.multiplier);
 }
 
 class ComponentFileTest : public ::testing::Test {
@@ -182,6 +191,11 @@ TEST_F(ComponentFileTest, ReadCases) {
       {"no BOM, LF only", "<TYPE>=COMPONENT\n" + good + second, 2, ""},
       {"rows go in by window start", std::string(kHeader) + second + good, 2, ""},
       {"wrong type", "<TYPE>=EVENT\r\n" + good, 0, "File @ not correct type|"},
+      {"a number beyond 32 bits is a bad line",
+       std::string(kHeader) + good + "4294967298,C,1,2,0,u,c\r\n" + second, 1,
+       "Can't read components in @|"},
+      {"lines ending in a lone CR",
+       "<TYPE>=COMPONENT\r" + std::string("2,B,300,400,0,u,c\r") + "1,A,100,200,0,u,c\r", 2, ""},
       {"header only", std::string(kHeader), 0, ""},
   };
   for (const Case& c : cases) {
@@ -203,6 +217,26 @@ TEST_F(ComponentFileTest, ReadCases) {
   }
 }
 
+// A long table, in the order tables are written, used to take a search
+// through the whole table per row (40,000 rows: 23 s). The limit is
+// generous: it only catches that.
+TEST_F(ComponentFileTest, ALongTableLoadsInOrder) {
+  constexpr int kRows = 60000;
+  std::string text(kHeader);
+  for (int i = 0; i < kRows; ++i)
+    text += std::to_string(i) + ",C," + std::to_string(i / 2) + ",0,0,u,*\r\r\n";
+  WriteFileBytes(dir.File("long.cpt"), text);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadComponentFile(dir.File("long.cpt"), channel, nullptr, host), kRows);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(channel.components.size(), static_cast<size_t>(kRows));
+  int expected = 0;  // by start, and rows of one start in file order
+  for (const ComponentEntry& row : channel.components) {
+    ASSERT_EQ(row.number, expected++);
+    ASSERT_EQ(row.channel, channel.index);
+  }
+}
+
 TEST_F(ComponentFileTest, FailedLoadKeepsTheTable) {
   InsertComponent(channel, FullRow(1, 1000));
   EXPECT_EQ(ReadComponentFile(dir.File("missing.cpt"), channel, nullptr, host), 0);
@@ -211,6 +245,10 @@ TEST_F(ComponentFileTest, FailedLoadKeepsTheTable) {
   EXPECT_EQ(channel.components.size(), 1u);
   EXPECT_EQ(Notices(), "File " + dir.File("missing.cpt") + " not found|File " + dir.File("w.cpt") +
                            " not correct type|");
+  host.Clear();
+  EXPECT_EQ(ReadComponentFile(dir.path(), channel, nullptr, host), 0);  // a folder is no table
+  EXPECT_EQ(Notices(), std::string(std::strerror(EISDIR)) + "\n" + dir.path() + "|");
+  EXPECT_EQ(channel.components.size(), 1u);
 }
 
 // A row with ten calculation texts of 500 characters is far longer than a

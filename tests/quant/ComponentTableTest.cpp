@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <vector>
 
 #include "tests/quant/QuantFixture.h"
@@ -42,6 +43,38 @@ TEST(ComponentTableTest, InsertedByStartAfterEqualStarts) {
   f.ch().components.front().window_start = 1000;
   f.AddRow(6, 200, 250);
   EXPECT_EQ(Numbers(f.ch()), (std::vector<int>{6, 2, 4, 1, 3}));
+}
+
+// Many rows at once land exactly where one-by-one insertion puts them: on
+// an empty table, on one in order, and on one whose order has drifted.
+TEST(ComponentTableTest, InsertingManyRowsGivesTheOrderOfInsertingEachOne) {
+  std::vector<ComponentEntry> rows;
+  uint32_t seed = 777;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245 + 12345;
+    ComponentEntry row;
+    row.number = i;
+    row.window_start = static_cast<double>((seed >> 16) % 30) * 10;
+    rows.push_back(row);
+  }
+  const std::vector<std::vector<double>> tables = {{}, {50, 50, 120}, {200, 10, 90}};
+  for (const std::vector<double>& starts : tables) {
+    Channel one_by_one, at_once;
+    InitializeChannel(one_by_one, 2);
+    InitializeChannel(at_once, 2);
+    int number = 1000;
+    for (double start : starts) {
+      ComponentEntry row;
+      row.number = number++;
+      row.window_start = start;
+      one_by_one.components.push_back(row);
+      at_once.components.push_back(row);
+    }
+    for (const ComponentEntry& row : rows) InsertComponent(one_by_one, row);
+    InsertComponents(at_once, std::list<ComponentEntry>(rows.begin(), rows.end()));
+    EXPECT_EQ(Numbers(at_once), Numbers(one_by_one));
+    EXPECT_EQ(at_once.components.back().channel, 2);
+  }
 }
 
 TEST(ComponentTableTest, ClearingLeavesNoPeakPointingAtFreedRows) {
