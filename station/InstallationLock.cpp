@@ -26,7 +26,9 @@ long HolderPid(int fd) {
 
 }  // namespace
 
-InstallationLock::~InstallationLock() { Release(); }
+InstallationLock::~InstallationLock() {
+  Release();
+}
 
 bool InstallationLock::Acquire(const std::string& folder, std::string& why) {
   Release();
@@ -41,8 +43,7 @@ bool InstallationLock::Acquire(const std::string& folder, std::string& why) {
     if (error == EWOULDBLOCK) {
       const long pid = HolderPid(fd);
       why = "The installation in " + folder + " is in use" +
-            (pid > 0 ? " by process " + std::to_string(pid) : std::string()) + " (" + path_ +
-            ")";
+            (pid > 0 ? " by process " + std::to_string(pid) : std::string()) + " (" + path_ + ")";
     } else {
       why = "Cannot lock the installation " + path_ + ": " + std::strerror(error);
     }

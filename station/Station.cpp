@@ -79,7 +79,11 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
       relays_(channels_, driver_),
       acquisition_(channels_, driver_, clock, host_, settings_, relays_),
       programs_(channels_, method_.overall, &settings_),
-      results_ctx_{channels_, method_, host_, MeasureContext{}, UserDecimalSeparator(),
+      results_ctx_{channels_,
+                   method_,
+                   host_,
+                   MeasureContext{},
+                   UserDecimalSeparator(),
                    UserShortDateFormat()},
       postrun_(channels_, method_, host_, chromatograms_, results_ctx_) {
   method_.overall = DefaultOverallSettings(&settings_);
@@ -92,19 +96,29 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
 
 Station::~Station() = default;
 
-void Station::WireIntegration() {
-  integration_.host = &host_;
-  integration_.results = &results_pass_;
-  integration_.options.stay_below_data = settings_.Read(settings::kBaselineStayBelowData) != 0;
-  integration_.options.granularity = settings_.Read(settings::kBaselineGranularity);
+void WireChromatograms(ChromatogramContext& chromatograms, IntegrationContext& integration,
+                       const SettingsFile& settings, const CalibrationFileHooks* calibration_hooks,
+                       const std::string& program_dir) {
+  ChannelTable& channels = chromatograms.channels;
+  integration.host = &chromatograms.host;
+  integration.options.stay_below_data = settings.Read(settings::kBaselineStayBelowData) != 0;
+  integration.options.granularity = settings.Read(settings::kBaselineGranularity);
 
-  chromatograms_.options.program_dir = options_.program_dir;
-  chromatograms_.options.short_date_format = UserShortDateFormat();
-  ChromatogramHooks& hooks = chromatograms_.hooks;
-  hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
-  hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
+  chromatograms.options.program_dir = program_dir;
+  chromatograms.options.short_date_format = UserShortDateFormat();
+  ChromatogramHooks& hooks = chromatograms.hooks;
+  hooks.reintegrate = [&channels, &integration](int ch) { Reintegrate(channels, ch, integration); };
+  hooks.rebuild_loaded_peaks = [&channels, &integration](int ch) {
+    RebuildLoadedPeaks(channels[ch], integration);
+  };
   hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
-  InstallComponentSectionHooks(hooks, host_, &calibration_hooks_);
+  InstallComponentSectionHooks(hooks, chromatograms.host, calibration_hooks);
+}
+
+void Station::WireIntegration() {
+  integration_.results = &results_pass_;
+  WireChromatograms(chromatograms_, integration_, settings_, &calibration_hooks_,
+                    options_.program_dir);
   calibration_.decimal_point = UserDecimalSeparator()[0];
 }
 
@@ -140,8 +154,7 @@ void Station::WireAcquisition() {
   hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
   hooks.output_tick = [this] { programs_.OutputTick(); };
   sources_ = StationSources([this](int ch, int number, double x) {
-    return HookAnswer(acquisition_.hooks.calibrated_amount, std::optional<double>{}, ch, number,
-                      x);
+    return HookAnswer(acquisition_.hooks.calibrated_amount, std::optional<double>{}, ch, number, x);
   });
 }
 
@@ -171,14 +184,24 @@ bool Station::LoadMethod(const std::string& path, bool report_missing) {
   return loaded;
 }
 
-bool Station::InitializeDriver() { return Reinitialize(acquisition_); }
+bool Station::InitializeDriver() {
+  return Reinitialize(acquisition_);
+}
 
-void Station::ResumeRuns() { corv::ResumeRuns(acquisition_); }
+void Station::ResumeRuns() {
+  corv::ResumeRuns(acquisition_);
+}
 
-void Station::ShutDown() { ShutDownAcquisition(acquisition_); }
+void Station::ShutDown() {
+  ShutDownAcquisition(acquisition_);
+}
 
-void Station::Tick() { HandleTickMessage(acquisition_); }
+void Station::Tick() {
+  HandleTickMessage(acquisition_);
+}
 
-void Station::OutputTick() { HandleOutputMessage(acquisition_); }
+void Station::OutputTick() {
+  HandleOutputMessage(acquisition_);
+}
 
 }  // namespace corv

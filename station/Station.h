@@ -123,6 +123,14 @@ class Station {
   PostrunContext postrun_;
 };
 
+// The integration options the settings file sets ([Baseline]), and the
+// chromatogram reader's hooks: re-integration after a load, peaks rebuilt
+// from stored points, baselines for the writer, component sections with
+// their calibration. `integration` must outlive the hooks.
+void WireChromatograms(ChromatogramContext& chromatograms, IntegrationContext& integration,
+                       const SettingsFile& settings, const CalibrationFileHooks* calibration_hooks,
+                       const std::string& program_dir);
+
 // Reads `path` into the channel's component table with each row's
 // calibration file (beside the component file) read and its curve fitted.
 // Returns the rows read; `ok` false when the component file itself could not

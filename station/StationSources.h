@@ -14,7 +14,8 @@ class StationSources : public MeasureSources {
  public:
   // The amount the channel's component numbered `component` gives for `x`;
   // unset: each channel's own component table and curves.
-  using CalibratedAmountFn = std::function<std::optional<double>(int channel, int component, double x)>;
+  using CalibratedAmountFn =
+      std::function<std::optional<double>(int channel, int component, double x)>;
 
   StationSources() = default;
   explicit StationSources(CalibratedAmountFn calibrated) : calibrated_(std::move(calibrated)) {}

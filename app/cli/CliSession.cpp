@@ -29,18 +29,9 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
   // The tool answers every question itself.
   host_.set_unattended(true);
 
-  integration_.host = &host_;
   integration_.results = &results_;
-  integration_.options.stay_below_data = settings_.Read(settings::kBaselineStayBelowData) != 0;
-  integration_.options.granularity = settings_.Read(settings::kBaselineGranularity);
-
-  chromatograms_.options.program_dir = ExecutableDirectory();
-  chromatograms_.options.short_date_format = UserShortDateFormat();
-  ChromatogramHooks& hooks = chromatograms_.hooks;
-  hooks.reintegrate = [this](int ch) { Reintegrate(channels_, ch, integration_); };
-  hooks.rebuild_loaded_peaks = [this](int ch) { RebuildLoadedPeaks(channels_[ch], integration_); };
-  hooks.baselines = [](const Channel& c) { return BaselineValues(c); };
-  InstallComponentSectionHooks(hooks, host_, &calibration_hooks_);
+  WireChromatograms(chromatograms_, integration_, settings_, &calibration_hooks_,
+                    ExecutableDirectory());
   calibration_.decimal_point = UserDecimalSeparator()[0];
 }
 
