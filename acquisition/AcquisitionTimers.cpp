@@ -5,20 +5,16 @@
 
 namespace corv {
 
-namespace {
-
-int PeriodMs(const SettingsFile& settings, const IntSetting& setting) {
+int PollingPeriodMs(const SettingsFile& settings, const IntSetting& setting) {
   const int ms = settings.Read(setting);
   return ms >= 1 ? ms : setting.default_value;
 }
 
-}  // namespace
-
 AcquisitionTimers StartAcquisitionTimers(TimerLoop& loop, AcquisitionContext& ctx) {
   AcquisitionTimers timers;
-  timers.tick_timer = loop.Add(PeriodMs(ctx.settings, settings::kPollingAcquisition),
+  timers.tick_timer = loop.Add(PollingPeriodMs(ctx.settings, settings::kPollingAcquisition),
                                [&ctx] { HandleTickMessage(ctx); });
-  timers.output_timer = loop.Add(PeriodMs(ctx.settings, settings::kPollingTemperature),
+  timers.output_timer = loop.Add(PollingPeriodMs(ctx.settings, settings::kPollingTemperature),
                                  [&ctx] { HandleOutputMessage(ctx); });
   return timers;
 }

@@ -5,17 +5,23 @@
 // one thread.
 
 #include "acquisition/AcquisitionContext.h"
+#include "method/SettingsKeys.h"
 #include "platform/TimerLoop.h"
 
 namespace corv {
+
+class SettingsFile;
 
 struct AcquisitionTimers {
   int tick_timer = 0;
   int output_timer = 0;
 };
 
-// A period below 1 ms in the settings file is taken as the default: the loop
-// must not spin.
+// The period of a [Polling] timer: a period below 1 ms in the settings file
+// is taken as the default, so that no loop spins.
+int PollingPeriodMs(const SettingsFile& settings, const IntSetting& setting);
+
+// Both timers with their [Polling] periods.
 AcquisitionTimers StartAcquisitionTimers(TimerLoop& loop, AcquisitionContext& ctx);
 void StopAcquisitionTimers(TimerLoop& loop, const AcquisitionTimers& timers);
 
