@@ -11,6 +11,12 @@ namespace corv {
 
 namespace {
 
+// The file keeps the port as its text; the number follows it.
+void SetPort(Channel& channel, int number) {
+  channel.port_number = number;
+  channel.port_name = std::to_string(number);
+}
+
 template <typename Seam, typename... Args>
 void Call(const Seam& seam, Args&&... args) {
   if (seam) seam(std::forward<Args>(args)...);
@@ -39,12 +45,12 @@ void ApplyPortNumberAnswer(Station& station, const PortNumberReply& reply) {
     case PortAnswer::Later:
       return;
     case PortAnswer::NeverAsk:
-      first.port_number = kPortNumberNeverAsk;
+      SetPort(first, kPortNumberNeverAsk);
       SaveMethod(station);
       return;
     case PortAnswer::Continue:
     case PortAnswer::Escape:
-      first.port_number = reply.number;
+      SetPort(first, reply.number);
       station.method().overall.board_model = reply.number < 5000 ? 5 : 3;
       if (reply.answer == PortAnswer::Continue) SaveMethod(station);
       return;

@@ -63,6 +63,7 @@ bool AboutBox::ShowAsSplash() {
   if (!RegisterDialog(this, "About")) return false;
   setAttribute(Qt::WA_DeleteOnClose);
   show();
+  raise();
   splash_timer_->start(kSplashMs);
   return true;
 }
