@@ -15,7 +15,9 @@ struct StartupCommandLine {
   // start-up; the program then runs unattended.
   std::string queue_file;
   // The control file to load: the command line itself, or "DEFAULT.CON"
-  // when it is empty or begins with "-", "/" or a backslash.
+  // when it is empty, begins with "-" or a backslash, or is a switch ("/"
+  // and letters, as "/desktopini"; other names beginning with "/" are
+  // absolute paths here).
   std::string control_file;
 
   bool unattended() const { return !queue_file.empty(); }

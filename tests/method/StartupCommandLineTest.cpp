@@ -19,6 +19,9 @@ TEST(StartupCommandLineTest, QueueControlFileOrDefault) {
       {{"\\x"}, "", "DEFAULT.CON"},
       {{"-x"}, "", "DEFAULT.CON"},
       {{"GAS.CON"}, "", "GAS.CON"},
+      // An absolute path is a file here, not a switch.
+      {{"/home/lab/GAS.CON"}, "", "/home/lab/GAS.CON"},
+      {{"/desktopini", "GAS.CON"}, "", "DEFAULT.CON"},
       // A name with "a" as its second letter is still a control file.
       {{"data.con"}, "", "data.con"},
       // The words are joined by blanks: a name with a blank survives.
