@@ -42,6 +42,9 @@ struct AcquisitionContext {
         settings(settings),
         relays(relays) {
     integration.host = &host;
+    // The first periodic results save comes one period after the program
+    // starts, not at its first tick.
+    last_results_save.fill(MillisecondsToRunTicks(clock.NowMs()));
   }
   AcquisitionContext(const AcquisitionContext&) = delete;
   AcquisitionContext& operator=(const AcquisitionContext&) = delete;
@@ -66,11 +69,16 @@ struct AcquisitionContext {
 
   // Replace every stored reading by channel 6's sample at the same index.
   bool software_loopback = false;
+  // Groups stopped with post-run whose run status "0" waits until no post-run
+  // processing is in progress any more (a sequence already running had
+  // queued theirs).
+  std::array<bool, kGroupCount> run_status_after_postrun{};
   // Cycle restarts per group since its last user start.
   std::array<int, kGroupCount> cycle_count{};
   // The last remote-start answer of each group, "1" or "0" ("x" not yet asked).
   std::array<char, kGroupCount> remote_start_text{'x', 'x', 'x', 'x'};
-  // Run clock of each channel's last datalogger results save.
+  // Run clock of each channel's last datalogger results save; before the
+  // first, the time the context was made (the program's start).
   std::array<int64_t, kChannelCount> last_results_save{};
   DriverRecovery recovery;
   int traced_clock_steps = 0;

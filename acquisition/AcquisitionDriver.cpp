@@ -1,5 +1,7 @@
 #include "acquisition/AcquisitionDriver.h"
 
+#include <sys/stat.h>
+
 #include "core/Messages.h"
 #include "platform/Host.h"
 
@@ -36,6 +38,14 @@ bool AcquisitionDriver::Load(const DriverRequest& request, Host& host) {
   std::string error;
   if (!request.library_path.empty()) library_ = loader_.Load(request.library_path, error);
   if (library_ == nullptr) {
+    // A file that is there but does not load gets the loader's reason, not
+    // "not found".
+    struct stat st {};
+    if (!error.empty() && ::stat(request.library_path.c_str(), &st) == 0) {
+      host.Warn(Message(msg::kNotADriverLibrary,
+                        {std::string_view(request.library_name), std::string_view(error)}));
+      return false;
+    }
     if (!error.empty()) host.Trace(error);
     host.Warn(Message(msg::kLibraryNotFound, {std::string_view(request.library_name)}));
     return false;

@@ -54,11 +54,14 @@ bool ReadDriver(AcquisitionContext& ctx);
 // Events are not executed for padded samples.
 void CatchUp(AcquisitionContext& ctx);
 
-// Whether group of channel `channel` has had a remote start: never within
-// kRemoteStartDeadTicks of the channel's last stop (the driver is not asked).
+// Whether the group of channel `channel` has had a remote start. Within
+// kRemoteStartDeadTicks of the channel's last stop (and of the program's
+// start) the answer is no, and what the driver reports is discarded.
 bool RemoteStartFired(AcquisitionContext& ctx, int channel);
 
 bool AnyChannelAcquiring(const ChannelTable& channels);
+// Some channel's post-run processing is in progress.
+bool AnyPostrunBusy(const ChannelTable& channels);
 // The autosampler queue is active.
 bool QueueActive(const AcquisitionContext& ctx);
 

@@ -121,15 +121,24 @@ bool AnyChannelAcquiring(const ChannelTable& channels) {
   return false;
 }
 
+bool AnyPostrunBusy(const ChannelTable& channels) {
+  for (int k = 0; k < kChannelCount; ++k)
+    if (channels[k].postrun_busy) return true;
+  return false;
+}
+
 bool QueueActive(const AcquisitionContext& ctx) {
   return HookAnswer(ctx.hooks.queue_state, 0) != 0;
 }
 
 bool RemoteStartFired(AcquisitionContext& ctx, int channel) {
   const Channel& ch = ctx.channels[channel];
-  if (ReadClock(ctx) < ch.run_stop_clock + kRemoteStartDeadTicks) return false;
   if (!IsValidGroup(ch.group)) return false;
   const bool fired = ctx.driver.RemoteStart(ch.group);
+  // The driver keeps a pulse until it is asked: one that came during the
+  // dead time is taken off it here, or it would start a run once the dead
+  // time is over.
+  if (ReadClock(ctx) < ch.run_stop_clock + kRemoteStartDeadTicks) return false;
   ctx.remote_start_text[static_cast<size_t>(ch.group)] = fired ? '1' : '0';
   return fired;
 }
@@ -137,6 +146,7 @@ bool RemoteStartFired(AcquisitionContext& ctx, int channel) {
 void AcquisitionTick(AcquisitionContext& ctx) {
   const int64_t t0 = ReadClock(ctx);
   TraceClockSteps(ctx);
+  SettleRunStatus(ctx);
   if (!ReadStep(ctx, t0)) return;
   EndFullRuns(ctx);
   StartOnRemoteStart(ctx);

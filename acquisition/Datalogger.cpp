@@ -16,12 +16,6 @@ void SwitchRange(AcquisitionContext& ctx, Channel& ch, int32_t state) {
   ctx.relays.RefreshRelayWindow();
 }
 
-bool AnyPostrunBusy(const ChannelTable& channels) {
-  for (int k = 0; k < kChannelCount; ++k)
-    if (channels[k].postrun_busy) return true;
-  return false;
-}
-
 }  // namespace
 
 double DataloggerConversion(

@@ -50,6 +50,19 @@ int RefusalMessage(const GroupCensus& census) {
   return 0;
 }
 
+// A run length that gives no sample (zero, negative or shorter than one
+// sample) would make an empty run, and its post-run save would replace the
+// last data file with nothing. Warns about the first such channel to start.
+bool RefuseWithoutRunLength(AcquisitionContext& ctx, const GroupCensus& census) {
+  for (int k = 0; k < kChannelCount; ++k) {
+    if (!census.to_start[static_cast<size_t>(k)]) continue;
+    if (ctx.channels.MmToSamples(ctx.channels[k].run_length) > 0) continue;
+    ctx.host.Warn(Message(msg::kNoRunLength, {int64_t{k + 1}}));
+    return true;
+  }
+  return false;
+}
+
 // Queue bookkeeping, or the repeat and cycle counts.
 void CountStart(AcquisitionContext& ctx, int group, bool user_start) {
   if (QueueActive(ctx)) {
@@ -140,6 +153,19 @@ void WriteRunStatus(AcquisitionContext& ctx, int group, bool running) {
   ctx.settings.Write(settings::kRunStatusGroup[static_cast<size_t>(group)], running ? "1" : "0");
 }
 
+// After a stop with post-run: "0" once no post-run processing is in
+// progress (ours ran, or waits for the sequence that queued it), unless the
+// group runs again.
+void SettleGroupRunStatus(AcquisitionContext& ctx, int group) {
+  bool& waiting = ctx.run_status_after_postrun[static_cast<size_t>(group)];
+  if (ctx.channels.GroupRunning(group)) {
+    waiting = false;
+    return;
+  }
+  waiting = AnyPostrunBusy(ctx.channels);
+  if (!waiting) WriteRunStatus(ctx, group, false);
+}
+
 }  // namespace
 
 bool StartGroup(AcquisitionContext& ctx, int group, bool user_start) {
@@ -149,9 +175,14 @@ bool StartGroup(AcquisitionContext& ctx, int group, bool user_start) {
     ctx.host.Warn(Message(refusal));
     return false;
   }
+  if (RefuseWithoutRunLength(ctx, census)) return false;
   CountStart(ctx, group, user_start);
   const std::string incremental = ctx.settings.Read(settings::kIncrementalControlFilename);
-  if (!incremental.empty()) CallHook(ctx.hooks.load_incremental_control_file, incremental);
+  if (!incremental.empty()) {
+    CallHook(ctx.hooks.load_incremental_control_file, incremental);
+    // The incremental file may set the run lengths too.
+    if (RefuseWithoutRunLength(ctx, census)) return false;
+  }
   const std::tm local = LocalNow(ctx);
   const int64_t t = ReadClock(ctx);
   for (int k = 0; k < kChannelCount; ++k)
@@ -160,6 +191,7 @@ bool StartGroup(AcquisitionContext& ctx, int group, bool user_start) {
     if (census.to_start[static_cast<size_t>(k)]) MarkRunning(ctx, k, t, local);
   NameDataFiles(ctx, group);
   WriteRunStatus(ctx, group, true);
+  ctx.run_status_after_postrun[static_cast<size_t>(group)] = false;
   ctx.host.RequestRedraw(-1);
   return true;
 }
@@ -177,14 +209,23 @@ void StopGroup(AcquisitionContext& ctx, int group, bool with_postrun) {
   ctx.driver.RemoteStart(group);
   for (int k = 0; k < kChannelCount; ++k)
     if (marked[static_cast<size_t>(k)]) StopChannel(ctx, k);
-  WriteRunStatus(ctx, group, false);
-  if (!any) return;
-  if (!with_postrun) {
-    CallHook(ctx.hooks.end_queue_mode);
+  if (!any || !with_postrun) {
+    // A post-run still to come keeps the "1" until it has saved the run.
+    if (!ctx.run_status_after_postrun[static_cast<size_t>(group)])
+      WriteRunStatus(ctx, group, false);
+    if (any) CallHook(ctx.hooks.end_queue_mode);
     return;
   }
   for (int k = 0; k < kChannelCount; ++k)
     if (ctx.channels[k].group == group) CallHook(ctx.hooks.run_postrun, k);
+  SettleGroupRunStatus(ctx, group);
+  // Sequences queued behind ours have run too.
+  SettleRunStatus(ctx);
+}
+
+void SettleRunStatus(AcquisitionContext& ctx) {
+  for (int group = 0; group < kGroupCount; ++group)
+    if (ctx.run_status_after_postrun[static_cast<size_t>(group)]) SettleGroupRunStatus(ctx, group);
 }
 
 bool ClearGroup(AcquisitionContext& ctx, int group) {

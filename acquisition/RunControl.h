@@ -12,14 +12,23 @@ namespace corv {
 // is true for the commands, remote start, the start-up resume and remote
 // control, false for a cycle restart. Refused, with a warning and no change,
 // when the group has no channel (message 199), none acquiring (200) or one
-// already running (201); false too when a buffer cannot be allocated (the
+// already running (201), or when a channel to start has no run length (9009:
+// none, or too short for one sample; also checked after the incremental
+// control file is loaded); false too when a buffer cannot be allocated (the
 // channels prepared so far stay prepared but not running).
 bool StartGroup(AcquisitionContext& ctx, int group, bool user_start);
 
-// Stops the running channels of `group`, writes its run status "0" and, when
-// any channel was running, hands every channel of the group to post-run
-// processing (`with_postrun`) or ends the autosampler queue mode.
+// Stops the running channels of `group` and, when any channel was running,
+// hands every channel of the group to post-run processing (`with_postrun`)
+// or ends the autosampler queue mode. The group's run status becomes "0" at
+// once without post-run, and with it only once post-run processing has
+// saved the runs: a crash during post-run leaves the group to be resumed.
 void StopGroup(AcquisitionContext& ctx, int group, bool with_postrun);
+
+// Writes the run status "0" of every group stopped with post-run whose
+// processing has ended since (it had waited for a sequence in progress); a
+// group started again meanwhile keeps its "1". Run by every tick.
+void SettleRunStatus(AcquisitionContext& ctx);
 
 // Frees the buffers of the group's channels. Refused with "Cannot clear group
 // during run" while any of them runs.

@@ -80,6 +80,8 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9006, "Cannot clear group during run"},
       {9007, "Can't read components in %s"},
       {9008, "Email failed: %s"},
+      {9009, "Channel %d has no run length"},
+      {9020, "%s is not a driver library: %s"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},
   };
@@ -157,6 +159,8 @@ const std::map<int, std::string_view>& ChineseTexts() {
       {9006, "运行期间不能清除组"},
       {9007, "无法读取 %s 中的组分"},
       {9008, "电子邮件失败: %s"},
+      {9009, "通道 %d 没有运行时长"},
+      {9020, "%s 不是驱动程序库: %s"},
       {189, "数据点不足"},
       {190, "Y=<多行>"},
   };
@@ -215,6 +219,17 @@ std::string FormatOne(const std::string& spec, T value) {
 }
 
 }  // namespace
+
+std::vector<int> BuiltInTextNumbers() {
+  std::vector<int> numbers;
+  for (const auto& [number, text] : BuiltInTexts()) numbers.push_back(number);
+  return numbers;
+}
+
+bool HasChineseText(int number) {
+  return ChineseTexts().count(number) != 0 ||
+         (Registered().count(number) != 0 && !Registered().at(number).chinese.empty());
+}
 
 void SetLanguage(Language language) {
   LanguageSetting() = language;

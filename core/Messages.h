@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace corv {
 
@@ -49,8 +50,10 @@ inline constexpr int kEventNameRelayOffA = 388;       // "A OFF" .. "H OFF" (388
 inline constexpr int kEventNameZero100 = 9003;        // "ZERO 100"
 // Acquisition driver and run control.
 inline constexpr int kLibraryNotFound = 9004;            // "%s not found"
+inline constexpr int kNotADriverLibrary = 9020;          // "%s is not a driver library: %s"
 inline constexpr int kAcquisitionNotFunctioning = 9005;  // "Acquisition system is not functioning"
 inline constexpr int kCannotClearGroupDuringRun = 9006;  // "Cannot clear group during run"
+inline constexpr int kNoRunLength = 9009;                // "Channel %d has no run length"
 // Component table.
 inline constexpr int kCantReadComponents = 9007;  // "Can't read components in %s"
 // Post-run.
@@ -78,6 +81,11 @@ struct NumberedText {
   std::string_view chinese;
 };
 void RegisterTexts(std::initializer_list<NumberedText> texts);
+
+// The numbers of the system's own texts, and whether one has its Chinese
+// copy (tests hold the two languages together).
+std::vector<int> BuiltInTextNumbers();
+bool HasChineseText(int number);
 
 // The text of message `number`: its override when one is set, else the
 // built-in text; an unknown number gives "Message %d".

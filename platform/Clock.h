@@ -13,7 +13,8 @@ class Clock {
   virtual int64_t NowMs() const = 0;
 };
 
-// The system's monotonic clock.
+// The system's monotonic clock, in milliseconds since the process started
+// (every instance shares that origin).
 class SteadyClock : public Clock {
  public:
   int64_t NowMs() const override;

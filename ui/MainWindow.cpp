@@ -279,9 +279,9 @@ void MainWindow::BuildTimers() {
 }
 
 void MainWindow::StartTicks() {
-  const SettingsFile& settings = station_.settings();
-  tick_->start(PollingPeriodMs(settings, settings::kPollingAcquisition));
-  output_tick_->start(PollingPeriodMs(settings, settings::kPollingTemperature));
+  AcquisitionContext& acquisition = station_.acquisition();
+  tick_->start(PollingPeriodMs(acquisition, settings::kPollingAcquisition));
+  output_tick_->start(PollingPeriodMs(acquisition, settings::kPollingTemperature));
   housekeeping_->start(kHousekeepingMs);
 }
 

@@ -67,15 +67,14 @@ void PrintRuns(ChannelTable& channels, const PostrunContext& postrun, const std:
                      {"sample_count", c.sample_count},
                      {"peaks", peaks}});
     }
-    out << nlohmann::ordered_json{{"runs", doc}}.dump(2) << "\n";
+    out << JsonText(nlohmann::ordered_json{{"runs", doc}}) << "\n";
     return;
   }
   for (int k : list) {
     const Channel& c = channels[k];
     const PostrunOutputs& o = postrun.outputs[static_cast<size_t>(k)];
-    out << "channel " << k + 1 << ": " << c.sample_count << " samples, "
-        << c.peak_results.size() << " peaks"
-        << (OutputsComplete(c, o) ? "" : " (a post-run file was NOT written)") << "\n";
+    out << "channel " << k + 1 << ": " << c.sample_count << " samples, " << c.peak_results.size()
+        << " peaks" << (OutputsComplete(c, o) ? "" : " (a post-run file was NOT written)") << "\n";
     if (!o.data_path.empty()) out << "  data file:    " << o.data_path << "\n";
     if (!o.results_path.empty()) out << "  results file: " << o.results_path << "\n";
     if (!o.log_path.empty()) out << "  results log:  " << o.log_path << "\n";
@@ -95,9 +94,10 @@ bool CyclePending(ChannelTable& channels, int group) {
   return false;
 }
 
-
 volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+  g_interrupted = 1;
+}
 
 // Ctrl+C, a service manager's SIGTERM and a closing terminal's SIGHUP all stop
 // the run the same way: post-run processing still saves it. The handlers stay
@@ -210,7 +210,8 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   PrintRuns(channels, station.postrun(), list, args.json, out);
   bool complete = started && !list.empty();
   for (int k : list)
-    complete = complete && OutputsComplete(channels[k], station.postrun().outputs[static_cast<size_t>(k)]);
+    complete =
+        complete && OutputsComplete(channels[k], station.postrun().outputs[static_cast<size_t>(k)]);
   return complete ? 0 : 1;
 }
 

@@ -48,7 +48,8 @@ nlohmann::ordered_json HeaderJson(const Channel& c) {
 void PrintText(const Channel& c, bool samples, bool points, std::ostream& out) {
   const nlohmann::ordered_json header = HeaderJson(c);
   for (const auto& [key, value] : header.items()) {
-    out << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump()) << "\n";
+    out << key << ": " << (value.is_string() ? value.get<std::string>() : JsonText(value, -1))
+        << "\n";
   }
   if (samples) {
     out << "samples:\n";
@@ -74,12 +75,13 @@ int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   nlohmann::ordered_json doc = HeaderJson(c);
-  if (samples) doc["samples"] = std::vector<int32_t>(c.samples.begin(), c.samples.begin() + c.sample_count);
+  if (samples)
+    doc["samples"] = std::vector<int32_t>(c.samples.begin(), c.samples.begin() + c.sample_count);
   if (points) {
     doc["ipoints"] = nlohmann::ordered_json::array();
     for (const auto& [index, p] : c.ipoints) doc["ipoints"].push_back(PointJson(p));
   }
-  out << doc.dump(2) << "\n";
+  out << JsonText(doc) << "\n";
   return 0;
 }
 
@@ -91,7 +93,8 @@ int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err) {
   ctx.options.ascii = CliSession::IsTextChromatogramName(args.positional[1]);
   if (WriteChromatogram(ctx, 0, args.positional[1], false, false) != 1) return 1;
   if (args.json) {
-    out << nlohmann::json{{"written", args.positional[1]}, {"ascii", ctx.options.ascii}}.dump()
+    out << JsonText(nlohmann::json{{"written", args.positional[1]}, {"ascii", ctx.options.ascii}},
+                    -1)
         << "\n";
   }
   return 0;

@@ -13,9 +13,9 @@ namespace corv::cli {
 struct CliArgs {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;  // --name value
-  std::vector<std::string> flags;                             // --name
-  std::string settings_file;  // --settings FILE
-  bool json = false;          // --json
+  std::vector<std::string> flags;                            // --name
+  std::string settings_file;                                 // --settings FILE
+  bool json = false;                                         // --json
 
   bool HasFlag(const std::string& name) const;
   std::optional<std::string> Option(const std::string& name) const;
@@ -30,8 +30,10 @@ struct CliCommand {
   const char* name;
   const char* usage;    // "info FILE [--samples] [--points] [--json]"
   const char* summary;  // one line for --help
-  // Options that take a value (the rest are flags).
+  // Options that take a value, and the flags; any other option is a usage
+  // error, so that a misspelled option is never silently ignored.
   std::vector<std::string> value_options;
+  std::vector<std::string> flag_options;
   int (*run)(const CliArgs& args, std::ostream& out, std::ostream& err);
 };
 

@@ -1,5 +1,8 @@
 // corvantile-cli: the system without windows, for scripts, batch work and tests.
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -20,35 +23,61 @@ int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 const std::vector<CliCommand>& Commands() {
   static const std::vector<CliCommand> commands = {
-      {"version", "version [--json]", "print the program version", {}, RunVersion},
-      {"info", "info FILE [--samples] [--points] [--json]",
-       "header fields, rate, sample and point counts of a chromatogram file", {}, RunInfo},
-      {"convert", "convert IN OUT [--json]",
-       "write a chromatogram in the variant OUT's extension names (.CHR or .ASC)", {}, RunConvert},
+      {"version", "version [--json]", "print the program version", {}, {}, RunVersion},
+      {"info",
+       "info FILE [--samples] [--points] [--json]",
+       "header fields, rate, sample and point counts of a chromatogram file",
+       {},
+       {"samples", "points"},
+       RunInfo},
+      {"convert",
+       "convert IN OUT [--json]",
+       "write a chromatogram in the variant OUT's extension names (.CHR or .ASC)",
+       {},
+       {},
+       RunConvert},
       {"integrate",
        "integrate FILE [--events EVT] [--peak-sens P] [--base-sens B] [--area-reject A]\n"
        "            [--components CPT] [--columns LIST] [--json]",
        "re-integrate a chromatogram and print its points and peak records (CSV or JSON); with\n"
-       "      components or columns (numbers or headers, default 0,1,2,3,4,5,8,9) also the results\n"
+       "      components or columns (numbers or headers, default 0,1,2,3,4,5,8,9) also the "
+       "results\n"
        "      table; --json gives every results column of every row",
        {"events", "peak-sens", "base-sens", "area-reject", "components", "columns"},
+       {},
        RunIntegrate},
-      {"acquire", "acquire [CONTROLFILE] [--group G] [--dir INSTALLATION] [--json]",
+      {"acquire",
+       "acquire [CONTROLFILE] [--group G] [--dir INSTALLATION] [--json]",
        "start up without windows, run one group until it ends, save and list its chromatograms",
        {"group", "dir"},
+       {},
        RunAcquire},
-      {"method", "method CON [--json] [--save OUT]",
-       "print a control file's settings and per-channel files; --save writes it back", {"save"},
+      {"method",
+       "method CON [--json] [--save OUT]",
+       "print a control file's settings and per-channel files; --save writes it back",
+       {"save"},
+       {},
        RunMethod},
-      {"curve", "curve CAL [--json]",
+      {"curve",
+       "curve CAL [--json]",
        "load a calibration file and print its levels, the fitted curve points and the statistics",
-       {}, RunCurve},
-      {"process", "process FILE... --method CON [--out DIR] [--jobs N] [--json]",
+       {},
+       {},
+       RunCurve},
+      {"process",
+       "process FILE... --method CON [--out DIR] [--jobs N] [--json]",
        "re-integrate chromatograms with a method and write each one's results file (.RES)\n"
-       "      beside it or in DIR; --jobs sets the worker threads (default: the processors, up to 8)",
+       "      beside it or in DIR; --jobs sets the worker threads (default: the processors, up to "
+       "8)",
        {"method", "out", "jobs"},
+       {},
        RunProcess},
   };
   return commands;
@@ -89,6 +118,10 @@ CliArgs ParseArgs(const CliCommand& command, int argc, char** argv) {
         args.json = true;
       } else if (takes_value) {
         args.options.emplace_back(name, value);
+      } else if (std::find(command.flag_options.begin(), command.flag_options.end(), name) ==
+                     command.flag_options.end() &&
+                 name != "help" && name != "json") {
+        throw UsageError{"unknown option --" + name};
       } else if (has_value) {
         throw UsageError{"option --" + name + " takes no value"};
       } else {
@@ -118,6 +151,10 @@ int Main(int argc, char** argv) {
         std::cout << "Usage: corvantile-cli " << command.usage << "\n";
         return 0;
       }
+      // A settings file that is named must be there: its defaults would
+      // otherwise stand in for the installation's settings without a word.
+      if (!args.settings_file.empty() && !IsRegularFile(args.settings_file))
+        throw UsageError{"settings file " + args.settings_file + " not found"};
       return command.run(args, std::cout, std::cerr);
     } catch (const UsageError& e) {
       std::cerr << "corvantile-cli " << name << ": " << e.message << "\n"
@@ -134,4 +171,6 @@ int Main(int argc, char** argv) {
 
 }  // namespace corv::cli
 
-int main(int argc, char** argv) { return corv::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return corv::cli::Main(argc, argv);
+}

@@ -6,6 +6,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 #include "quant/CalibrationContext.h"
 #include "quant/CalibrationFile.h"
@@ -144,7 +145,7 @@ int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const ComponentCalibration& cal = component.calibration;
   const CalibrationStats stats = ComponentStatistics(ctx, component);
   if (args.json)
-    out << Json(path, cal, stats).dump(2) << "\n";
+    out << JsonText(Json(path, cal, stats)) << "\n";
   else
     PrintText(path, cal, stats, out);
   return 0;

@@ -46,7 +46,7 @@ void PrintJson(const Channel& c, const MeasureContext& measures, std::ostream& o
   doc["peaks"] = nlohmann::ordered_json::array();
   for (const PeakRecord& r : c.peak_results) doc["peaks"].push_back(PeakJson(r));
   doc["results"] = ResultsJson(measures, c);
-  out << doc.dump(2) << "\n";
+  out << JsonText(doc) << "\n";
 }
 
 // The channel's component table from --components, with the calibration

@@ -6,6 +6,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -82,7 +83,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err) {
   }
   nlohmann::ordered_json doc = MethodJson(ctx, path);
   if (save) doc["saved"] = *save;
-  out << doc.dump(2) << "\n";
+  out << JsonText(doc) << "\n";
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/cli/BatchProcess.h"
 #include "app/cli/CliCommand.h"
+#include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 
 namespace corv::cli {
@@ -62,7 +63,7 @@ int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli process: cannot load the method " << options.control_file << "\n";
     return 1;
   }
-  if (args.json) out << doc.dump(2) << "\n";
+  if (args.json) out << JsonText(doc) << "\n";
   return all_ok ? 0 : 1;
 }
 

@@ -44,7 +44,8 @@ bool SimulatorDevice::Init(int32_t port, int32_t rate, const std::array<int32_t,
   on_ = on;
   init_ms_ = Now();
   delivered_.fill(0);
-  run_start_ms_.fill(init_ms_);
+  for (int k = 0; k < kChannels; ++k)
+    if (!in_run_[static_cast<size_t>(k)]) run_start_ms_[static_cast<size_t>(k)] = init_ms_;
   remote_pending_.fill(false);
   scheduled_fires_ = 0;
   noise_.Reseed(settings_.seed);
@@ -131,8 +132,11 @@ bool SimulatorDevice::RemoteStart(int32_t group) {
 }
 
 void SimulatorDevice::SetRunStatus(int32_t status, int32_t channel) {
-  if (channel >= 0 && channel < kChannels && status == 1)
-    run_start_ms_[static_cast<size_t>(channel)] = Now();
+  if (channel >= 0 && channel < kChannels) {
+    const auto k = static_cast<size_t>(channel);
+    in_run_[k] = status == 1;
+    if (status == 1) run_start_ms_[k] = Now();
+  }
   Log("set_run_status " + std::to_string(status) + " " + std::to_string(channel));
 }
 

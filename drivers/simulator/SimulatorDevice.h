@@ -21,9 +21,12 @@ class SimulatorDevice {
   static constexpr int kChannels = 6;
   static constexpr int kGroups = 4;
 
+  // Times taken on another clock mean nothing on this one: the runs' time
+  // axes start afresh at the next init.
   void set_time_source(TimeSource source, void* context) {
     time_source_ = source;
     time_context_ = context;
+    in_run_.fill(false);
   }
 
   bool Init(int32_t port, int32_t rate, const std::array<int32_t, kChannels>& on,
@@ -50,7 +53,11 @@ class SimulatorDevice {
   std::array<int32_t, kChannels> on_{};
   int64_t init_ms_ = 0;
   std::array<int64_t, kChannels> delivered_{};
+  // Each channel's time axis: from its run's start, else from the last init.
+  // A channel in a run keeps its axis across inits (the program initialises
+  // the driver again after a failure, and the run goes on).
   std::array<int64_t, kChannels> run_start_ms_{};
+  std::array<bool, kChannels> in_run_{};
   std::array<bool, kGroups> remote_pending_{};
   int64_t scheduled_fires_ = 0;
   std::array<int32_t, 8> relays_{};

@@ -82,11 +82,16 @@ TEST_F(DataloggerTest, ResultsAreSavedEachPeriodWhileNothingElseIsBusy) {
       DataloggerResultsStep(ctx);
     }
   };
-  DataloggerResultsStep(ctx);  // the first save comes at once
+  // The first save comes one period after the start, not at the first tick.
+  DataloggerResultsStep(ctx);
+  EXPECT_TRUE(saved.empty());
+  run(9750);
+  EXPECT_TRUE(saved.empty());
+  run(250);
   EXPECT_EQ(saved.size(), 1u);
-  run(9500);
+  run(9750);
   EXPECT_EQ(saved.size(), 1u);
-  run(1000);
+  run(250);
   EXPECT_EQ(saved.size(), 2u);
   EXPECT_EQ(TracesContaining("<Saving results file>"), 2);
   printer_busy = true;

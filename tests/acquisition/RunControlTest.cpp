@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acquisition/RunCommands.h"
@@ -53,13 +54,50 @@ TEST_F(RunControlTest, RunEndsOnTheTickAfterItsBufferIsFull) {
   EXPECT_EQ(channels[0].sample_count, 60);
 }
 
-TEST_F(RunControlTest, ZeroRunLengthEndsOnTheFirstTick) {
-  SetUpChannels({0}, 10, 0);
-  Initialize();
-  ASSERT_TRUE(StartGroup(ctx, 0, true));
-  EXPECT_EQ(channels[0].capacity, 0);
-  RunFor(250);
-  EXPECT_FALSE(channels[0].running);
+TEST_F(RunControlTest, ChannelWithoutRunLengthRefusesTheStart) {
+  struct Case {
+    const char* name;
+    int run_length_ch2;  // milli-minutes; channel 1 has a good one
+    bool from_incremental_file;
+  };
+  const std::vector<Case> cases = {
+      {"zero", 0, false},
+      {"negative", -5000, false},
+      {"shorter than one sample (0.06 s at 10 Hz)", 1, false},
+      {"set by the incremental control file", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channels.Reset();
+    SetUpChannels({0, 1}, 10, 1000);
+    EventEntry relay;
+    relay.kind = kRelayOnA;
+    ASSERT_TRUE(InsertEvent(channels[0], relay));
+    if (c.from_incremental_file) {
+      settings.WriteString("Run", "IncrementalControlFilename", "NEXT.CON");
+      ctx.hooks.load_incremental_control_file = [&](const std::string&) {
+        channels[1].run_length = c.run_length_ch2;
+      };
+    } else {
+      channels[1].run_length = c.run_length_ch2;
+    }
+    Initialize();
+    host.Clear();
+    const std::string log_before = Log();
+    EXPECT_FALSE(StartGroup(ctx, 0, true));
+    EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Channel 2 has no run length"}));
+    EXPECT_EQ(host.CallsOf(HostCallKind::Warn).size(), 1u);
+    EXPECT_FALSE(channels[0].running);
+    EXPECT_FALSE(channels[1].running);
+    EXPECT_EQ(channels[0].relays[0], 0);  // no event ran
+    EXPECT_EQ(RunStatus(0), -1);
+    EXPECT_EQ(Log().find("set_run_status", log_before.size()), std::string::npos);
+    // Nothing runs later either: no empty run reaches post-run.
+    RunFor(500);
+    EXPECT_TRUE(postrun.empty());
+    settings.WriteString("Run", "IncrementalControlFilename", "");
+    ctx.hooks.load_incremental_control_file = nullptr;
+  }
 }
 
 TEST_F(RunControlTest, StartRefusalsChangeNothing) {
@@ -185,6 +223,51 @@ TEST_F(RunControlTest, StopResetsTheChannelAndEndsTheQueueWithoutPostrun) {
   EXPECT_EQ(queue_ends, 1);
 }
 
+TEST_F(RunControlTest, RunStatusIsClearedOnlyOncePostrunHasEnded) {
+  SetUpChannels({0}, 10, 100);  // 6 s runs
+  std::vector<int> status_during_postrun;
+  ctx.hooks.run_postrun = [&](int) { status_during_postrun.push_back(RunStatus(0)); };
+  Initialize();
+  // The end of a run and the stop command alike.
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  RunFor(6250);
+  ASSERT_FALSE(channels[0].running);
+  EXPECT_EQ(RunStatus(0), 0);
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  EXPECT_TRUE(RunCommand(ctx, command::kStopPostrunGroup0));
+  EXPECT_EQ(RunStatus(0), 0);
+  EXPECT_EQ(status_during_postrun, std::vector<int>(12, 1));
+
+  // Another channel's post-run sequence is in progress: ours waits behind it,
+  // and so does the "0".
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  channels[4].postrun_busy = 1;
+  StopGroup(ctx, 0, true);
+  EXPECT_EQ(RunStatus(0), 1);
+  StopGroup(ctx, 0, false);  // nothing runs: the status still waits
+  RunFor(1000);
+  EXPECT_EQ(RunStatus(0), 1);
+  channels[4].postrun_busy = 0;
+  RunFor(250);
+  EXPECT_EQ(RunStatus(0), 0);
+}
+
+TEST_F(RunControlTest, GroupStartedAgainDuringPostrunKeepsItsRunStatus) {
+  SetUpChannels({0}, 10, 1000);
+  bool restart = true;
+  // As a remote start taken by the tick while a post-run notice is up.
+  ctx.hooks.run_postrun = [&](int) {
+    if (std::exchange(restart, false)) StartGroup(ctx, 0, true);
+  };
+  Initialize();
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  StopGroup(ctx, 0, true);
+  EXPECT_TRUE(channels[0].running);
+  EXPECT_EQ(RunStatus(0), 1);
+  RunFor(1000);
+  EXPECT_EQ(RunStatus(0), 1);
+}
+
 TEST_F(RunControlTest, ClearGroupIsRefusedDuringItsRun) {
   SetUpChannels({0, 1}, 10, 1000);
   channels[1].group = 1;
@@ -248,17 +331,34 @@ TEST_F(RunControlTest, RemoteStartIsIgnoredForAboutASecondAfterAStop) {
   RunFor(3000);
   EXPECT_FALSE(channels[0].running);
 
-  // A pulse right after the stop waits until the dead time is over.
+  // A pulse right after the stop is not taken, neither now nor once the dead
+  // time is over.
   ASSERT_TRUE(StartGroup(ctx, 0, true));
   RunFor(1000);
   StopGroup(ctx, 0, false);
   WriteFileBytes(TriggerPath(), "0");
-  RunFor(1000);  // 18 ticks of the run clock after the stop: the driver is not asked
+  RunFor(1000);  // 18 ticks of the run clock after the stop
   EXPECT_FALSE(channels[0].running);
-  EXPECT_TRUE(std::filesystem::exists(TriggerPath()));
+  EXPECT_FALSE(std::filesystem::exists(TriggerPath()));  // the driver was asked
+  RunFor(3000);
+  EXPECT_FALSE(channels[0].running);
+  // After the dead time a pulse starts the group at the next tick.
+  WriteFileBytes(TriggerPath(), "0");
   RunFor(250);
   EXPECT_TRUE(channels[0].running);
   EXPECT_EQ(ctx.remote_start_text[0], '1');
+}
+
+TEST_F(RunControlTest, RemoteStartWithinASecondOfTheProgramStartIsDiscarded) {
+  clock.Set(0);  // the run clock counts from the program's start
+  SetUpChannels({0}, 10, 1000);
+  WriteFileBytes(TriggerPath(), "0");
+  Initialize();
+  RunFor(750);
+  EXPECT_FALSE(channels[0].running);
+  EXPECT_FALSE(std::filesystem::exists(TriggerPath()));
+  RunFor(3000);
+  EXPECT_FALSE(channels[0].running);
 }
 
 TEST_F(RunControlTest, RemoteStartTakesOnlyChannelsThatAllowIt) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "acquisition/AcquisitionEngine.h"
 #include "tests/acquisition/SimulatorFixture.h"
@@ -33,6 +35,52 @@ TEST_F(SimulatorDriverTest, PeaksAppearAtTheirRetentionTimesFromTheRunStart) {
   // The tailed peak falls more slowly than it rises.
   EXPECT_EQ(data[180], 21000);
   EXPECT_GT(data[190] - 1000, 3 * (data[170] - 1000));
+}
+
+TEST_F(SimulatorDriverTest, RunKeepsItsRetentionTimesWhenTheDriverIsInitialisedAgain) {
+  struct Case {
+    const char* name;
+    bool read_failure;  // else a settings change re-initialises it
+  };
+  for (const Case& c :
+       {Case{"after a read failure", true}, Case{"after a settings change", false}}) {
+    SCOPED_TRACE(c.name);
+    channels.Reset();
+    WriteSimulatorSettings("[Channel1]\nBaseline=1000\nDrift=0\nNoise=0\nPeaks=0.5:50000:0.01\n");
+    SetUpChannels({0}, 10, 1000);  // one minute
+    Initialize();
+    ASSERT_TRUE(StartGroup(ctx, 0, true));
+    RunFor(5000);
+    if (c.read_failure) {
+      WriteFileBytes(FailPath(), "");
+      RunFor(250);
+      ASSERT_FALSE(channels[0].acquiring);
+      std::filesystem::remove(FailPath());
+      RunFor(15000);  // the retry after the notice's countdown
+      ASSERT_TRUE(channels[0].acquiring);
+    } else {
+      ASSERT_TRUE(ReinitializeAfterSettings(ctx));
+    }
+    ASSERT_TRUE(channels[0].running);
+    RunFor(60000 - channels.SamplesToMm(channels[0].sample_count) * 60);
+    const std::vector<Sample> data = Stored(0);
+    ASSERT_EQ(data.size(), 600u);
+    // At 0.5 min. The catch-up after an outage pads up to the run clock,
+    // whose 1/18.2 s ticks can leave it a sample or two short.
+    EXPECT_NEAR(std::max_element(data.begin(), data.end()) - data.begin(), 300, 3);
+    StopGroup(ctx, 0, false);
+  }
+}
+
+TEST(SimulatorLibraryTest, StaysLoadedOnceOpened) {
+  // The program forgets the library when a setting changes and opens it
+  // again; a run in progress must find the simulator's state still there.
+  void* handle = dlopen(CORV_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  dlclose(handle);
+  void* again = dlopen(CORV_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  EXPECT_NE(again, nullptr);
+  if (again != nullptr) dlclose(again);
 }
 
 TEST_F(SimulatorDriverTest, ScheduledRemoteStartsStartRuns) {

@@ -55,6 +55,18 @@ TEST(ChromatogramCommandsTest, InfoAsJsonAndText) {
   EXPECT_NE(text.str().find("2,3,40,40,0,0.000000,0.000000,0,0,0,0\n"), std::string::npos);
 }
 
+// A file name that is not UTF-8 still gives a JSON document.
+TEST(ChromatogramCommandsTest, JsonWithANameThatIsNotUtf8) {
+  test::TempDir dir;
+  CliArgs args;
+  args.positional = {WriteRun(dir), dir.File("RUN\xff.ASC")};
+  args.json = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunConvert(args, out, err), 0) << err.str();
+  const auto doc = nlohmann::json::parse(out.str());
+  EXPECT_EQ(doc["written"], dir.File("RUN\xEF\xBF\xBD.ASC"));
+}
+
 TEST(ChromatogramCommandsTest, ConvertKeepsHeaderSamplesAndPoints) {
   test::TempDir dir;
   const std::string path = WriteRun(dir);

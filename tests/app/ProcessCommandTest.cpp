@@ -108,8 +108,10 @@ class ProcessCommandTest : public ::testing::Test {
 
   ProgramRun Run(const std::string& arguments) {
     ProgramRun run;
+    // An empty settings file: the defaults, not the build's MELDRIX.INI.
+    test::WriteFileBytes(dir.File("empty.ini"), "");
     const std::string command = std::string(CORV_CLI_PATH) + " process " + arguments +
-                                " --settings " + dir.File("none.ini") + " 2>" + dir.File("err");
+                                " --settings " + dir.File("empty.ini") + " 2>" + dir.File("err");
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buf{};

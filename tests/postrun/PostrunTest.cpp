@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ChromatogramFile.h"
+#include "core/FileIO.h"
 #include "platform/HeadlessHost.h"
 #include "tests/support/TempDir.h"
 
@@ -73,6 +74,20 @@ TEST_F(PostrunTest, SequenceIntegratesSavesWritesResultsLogAndLastFiles) {
   EXPECT_TRUE(Exists("RUN1.CHR") && Exists("RUN1.RES") && Exists("RUNS.LOG"));
   EXPECT_EQ(ReadFileBytes(dir.File("LASTFILE.KVO")), "\xEF\xBB\xBFRUN1\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_TRUE(host.Messages().empty());
+}
+
+// A read-only data file sends the save to the program's folder, and the
+// outputs name the file that was written there.
+TEST_F(PostrunTest, SaveFallingBackToTheProgramFolderReportsWhereItWent) {
+  std::filesystem::create_directory(dir.File("program"));
+  chromatograms.options.program_dir = dir.File("program");
+  WriteFileBytes(dir.File("RUN1.CHR"), "old");
+  ASSERT_TRUE(SetReadOnly(dir.File("RUN1.CHR")));
+  ch().postrun_save_data = 1;
+  RunPostrun(ctx, 0);
+  EXPECT_EQ(ctx.outputs[0].data_path, dir.File("program/RUN1.CHR"));
+  EXPECT_TRUE(Exists("program/RUN1.CHR"));
+  EXPECT_EQ(ReadFileBytes(dir.File("RUN1.CHR")), "old");
 }
 
 TEST_F(PostrunTest, NothingHappensToAChannelThatIsNotAcquiring) {
@@ -157,7 +172,8 @@ TEST_F(PostrunTest, FailedEmailIsShownAndItsResultsKeptBesideTheSettings) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_THAT(kept[0], EndsWith(".res"));
   EXPECT_EQ(kept[0].size(), 36u + 4u);
-  EXPECT_EQ(ReadFileBytes(dir.File("FailedEmails/" + kept[0])), ReadFileBytes(dir.File("RUN1.RES")));
+  EXPECT_EQ(ReadFileBytes(dir.File("FailedEmails/" + kept[0])),
+            ReadFileBytes(dir.File("RUN1.RES")));
 }
 
 TEST_F(PostrunTest, CommandQuitInAnyCaseClosesTheProgramOthersAreStarted) {

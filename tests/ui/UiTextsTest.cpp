@@ -131,6 +131,7 @@ TEST(ChineseTextsTest, LanguageFollowsTheLocale) {
       EXPECT_NE(LookupString(text::kMenuItemBase + c.id), c.menu_text) << c.id;
     }
   }
+  for (int number : BuiltInTextNumbers()) EXPECT_TRUE(HasChineseText(number)) << number;
   SetLanguage(Language::English);
   EXPECT_EQ(LookupString(text::kSaveAllBeforeExit), "Save All before exiting?");
 }

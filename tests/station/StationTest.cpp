@@ -1,0 +1,82 @@
+// The wiring one installation shares between the program and the
+// command-line tool: columns whose sources lie outside quantitation, and the
+// datalogger's calibrated value in every place that shows or sends it.
+
+#include <gtest/gtest.h>
+
+#include "acquisition/Datalogger.h"
+#include "method/Program.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "quant/PeakMeasure.h"
+#include "quant/ResultColumn.h"
+#include "station/Station.h"
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+class StationTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  HeadlessHost host;
+  FakeClock clock;
+  Station station{host, clock, StationOptions{.settings_path = dir.File("MELDRIX.INI")}};
+
+  Channel& FirstChannel() { return station.channels()[0]; }
+};
+
+TEST_F(StationTest, TemperatureColumnIsTheProgramValueAtTheApex) {
+  Channel& c = FirstChannel();
+  c.rate_hz = 1;
+  // 40.00 degrees for a minute, then 10 degrees a minute up to 100.00.
+  c.program = {ProgramSegment{4000, 1000, 1000.0, 10000, 6000}};
+  PeakRecord peak;
+  peak.apex = 180;  // three minutes at 1 Hz
+  const MeasureValue v = PeakMeasure(station.results().measure, kColTemperature, &peak, nullptr, c);
+  ASSERT_FALSE(v.empty);
+  EXPECT_DOUBLE_EQ(v.number, ProgramValueAt(c, 3000));
+  EXPECT_DOUBLE_EQ(v.number, 60.0);
+}
+
+// A datalogger calibrated by component 3 (amount = 2 × mV): the value column,
+// the high value, the engine's conversion and the analogue output agree.
+TEST_F(StationTest, DataloggerUsesTheComponentsCurveEverywhere) {
+  Channel& c = FirstChannel();
+  c.rate_hz = 1;
+  c.datalogger = 1;
+  c.datalogger_calibration = 1;
+  c.datalogger_component = 3;
+  c.datalogger_gain = 10;
+  c.datalogger_offset = 1;
+  ComponentEntry component;
+  component.number = 3;
+  component.calibration.curve = {CurvePoint{0, 0}, CurvePoint{1000, 2000}};
+  c.components.push_back(component);
+  c.last_value = 50000;  // 50 mV
+  station.channels().AllocateSampleBuffer(c, 10, host);
+  c.samples[4] = 25000;
+  c.sample_count = 10;
+
+  const double expected = 10 * 100.0 + 1;
+  const MeasureContext& measure = station.results().measure;
+  const MeasureValue value = PeakMeasure(measure, kColDatalogger, nullptr, nullptr, c);
+  ASSERT_FALSE(value.empty);
+  EXPECT_DOUBLE_EQ(value.number, expected);
+  EXPECT_DOUBLE_EQ(DataloggerValue(station.acquisition(), 0, 50.0), expected);
+  ASSERT_TRUE(station.programs().hooks.datalogger_value);
+  EXPECT_DOUBLE_EQ(station.programs().hooks.datalogger_value(0, 50.0), expected);
+
+  PeakRecord peak;
+  peak.apex = 4;
+  const MeasureValue high = PeakMeasure(measure, kColHighValue, &peak, nullptr, c);
+  ASSERT_FALSE(high.empty);
+  EXPECT_DOUBLE_EQ(high.number, 10 * 50.0 + 1);
+
+  // No such component: the amount counts as 0.
+  c.datalogger_component = 4;
+  EXPECT_DOUBLE_EQ(PeakMeasure(measure, kColDatalogger, nullptr, nullptr, c).number, 1.0);
+}
+
+}  // namespace
+}  // namespace corv
