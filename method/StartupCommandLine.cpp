@@ -9,10 +9,10 @@ namespace corv {
 namespace {
 
 // On this system absolute paths begin with "/" too: only "/" followed by
-// letters alone ("/desktopini") is a switch.
+// letters up to the end or a blank ("/desktopini") is a switch.
 bool IsSlashSwitch(const std::string& t) {
   if (t.size() < 2 || t[0] != '/') return false;
-  for (size_t i = 1; i < t.size(); ++i)
+  for (size_t i = 1; i < t.size() && t[i] != ' '; ++i)
     if (!std::isalpha(static_cast<unsigned char>(t[i]))) return false;
   return true;
 }
