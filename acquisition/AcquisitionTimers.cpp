@@ -9,11 +9,9 @@
 
 namespace corv {
 
-namespace {
-
 // The period of a timer as the settings file gives it, held to the range
 // the engine works in. Said in the debug trace when the value is not taken.
-int PeriodMs(AcquisitionContext& ctx, const IntSetting& setting) {
+int PollingPeriodMs(AcquisitionContext& ctx, const IntSetting& setting) {
   const int written = ctx.settings.Read(setting);
   const int used = written < 1 ? setting.default_value
                                : std::clamp(written, kShortestPollingMs, kLongestPollingMs);
@@ -27,14 +25,12 @@ int PeriodMs(AcquisitionContext& ctx, const IntSetting& setting) {
   return used;
 }
 
-}  // namespace
-
 AcquisitionTimers StartAcquisitionTimers(TimerLoop& loop, AcquisitionContext& ctx) {
   AcquisitionTimers timers;
-  timers.tick_timer =
-      loop.Add(PeriodMs(ctx, settings::kPollingAcquisition), [&ctx] { HandleTickMessage(ctx); });
-  timers.output_timer =
-      loop.Add(PeriodMs(ctx, settings::kPollingTemperature), [&ctx] { HandleOutputMessage(ctx); });
+  timers.tick_timer = loop.Add(PollingPeriodMs(ctx, settings::kPollingAcquisition),
+                               [&ctx] { HandleTickMessage(ctx); });
+  timers.output_timer = loop.Add(PollingPeriodMs(ctx, settings::kPollingTemperature),
+                                 [&ctx] { HandleOutputMessage(ctx); });
   return timers;
 }
 

@@ -5,6 +5,7 @@
 // one thread.
 
 #include "acquisition/AcquisitionContext.h"
+#include "method/SettingsKeys.h"
 #include "platform/TimerLoop.h"
 
 namespace corv {
@@ -26,6 +27,9 @@ inline constexpr int kLongestPollingMs = 10'000;
 // nearest end, and one below 1 ms (nothing sensible was meant) is taken as
 // the default; either is said in the debug trace, with the key and the
 // period used.
+int PollingPeriodMs(AcquisitionContext& ctx, const IntSetting& setting);
+
+// Both timers with their [Polling] periods.
 AcquisitionTimers StartAcquisitionTimers(TimerLoop& loop, AcquisitionContext& ctx);
 void StopAcquisitionTimers(TimerLoop& loop, const AcquisitionTimers& timers);
 

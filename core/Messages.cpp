@@ -1,6 +1,8 @@
 #include "core/Messages.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -87,6 +89,116 @@ const std::map<int, std::string_view>& BuiltInTexts() {
   return texts;
 }
 
+// The Chinese copies of the built-in texts, by the same numbers.
+const std::map<int, std::string_view>& ChineseTexts() {
+  static const std::map<int, std::string_view> texts = {
+      {6, "内存不足"},
+      {8, "找不到文件 %s"},
+      {9, "此通道正在运行"},
+      {13, "%s 已存在 - 是否覆盖?"},
+      {14, "文件 %s 类型不正确"},
+      {100, "载入色谱文件"},
+      {101, "保存色谱文件"},
+      {103, "无法读取文件 %s 中的数据"},
+      {135, "载入事件文件"},
+      {136, "保存事件文件"},
+      {137, "找不到事件文件 %s"},
+      {138, "事件文件 %s 无效"},
+      {179, "完成"},
+      {193, "页眉"},
+      {194, "报告"},
+      {199, "没有通道分配到该组"},
+      {200, "该组没有活动通道"},
+      {201, "该组已在运行"},
+      {9001, "通道 %d 内存不足"},
+      {9002, "文件 \"%s\" 中没有 <SIZE>= 条目"},
+      {141, "归零"},
+      {142, "反向"},
+      {143, "峰灵敏度"},
+      {144, "基线灵敏度"},
+      {145, "自动积分"},
+      {146, "不积分"},
+      {147, "垂直分割"},
+      {148, "基线到基线"},
+      {149, "前切"},
+      {150, "后切"},
+      {151, "前水平"},
+      {152, "后水平"},
+      {153, "立即基线"},
+      {154, "禁止积分"},
+      {155, "DOS 命令"},
+      {229, "橡皮筋基线"},
+      {278, "声音"},
+      {334, "吸光度开"},
+      {335, "吸光度关"},
+      {337, "积分归零"},
+      {338, "数据归零"},
+      {339, "数据正常"},
+      {351, "橡皮筋基线停止"},
+      {363, "泵启动"},
+      {364, "泵停止"},
+      {377, "自动进样器控制"},
+      {380, "A 开"},
+      {381, "B 开"},
+      {382, "C 开"},
+      {383, "D 开"},
+      {384, "E 开"},
+      {385, "F 开"},
+      {386, "G 开"},
+      {387, "H 开"},
+      {388, "A 关"},
+      {389, "B 关"},
+      {390, "C 关"},
+      {391, "D 关"},
+      {392, "E 关"},
+      {393, "F 关"},
+      {394, "G 关"},
+      {395, "H 关"},
+      {9003, "归零 100"},
+      {9004, "找不到 %s"},
+      {9005, "采集系统不工作"},
+      {9006, "运行期间不能清除组"},
+      {9007, "无法读取 %s 中的组分"},
+      {9008, "电子邮件失败: %s"},
+      {9009, "通道 %d 没有运行时长"},
+      {9010, "文件 %s 太大"},
+      {9020, "%s 不是驱动程序库: %s"},
+      {189, "数据点不足"},
+      {190, "Y=<多行>"},
+  };
+  return texts;
+}
+
+struct RegisteredText {
+  std::string english;
+  std::string chinese;
+};
+
+std::map<int, RegisteredText>& Registered() {
+  static std::map<int, RegisteredText> texts;
+  return texts;
+}
+
+Language& LanguageSetting() {
+  static Language language = Language::English;
+  return language;
+}
+
+// The built-in text of the current language; English where no copy exists.
+std::optional<std::string> BuiltInText(int number) {
+  const bool chinese = LanguageSetting() == Language::Chinese;
+  if (chinese) {
+    const auto& zh = ChineseTexts();
+    if (auto it = zh.find(number); it != zh.end()) return std::string(it->second);
+  }
+  const auto& texts = BuiltInTexts();
+  if (auto it = texts.find(number); it != texts.end()) return std::string(it->second);
+  const auto& added = Registered();
+  if (auto it = added.find(number); it != added.end())
+    return chinese && !it->second.chinese.empty() ? it->second.chinese : it->second.english;
+  return std::nullopt;
+}
+
 std::map<int, std::string>& Overrides() {
   static std::map<int, std::string> overrides;
   return overrides;
@@ -110,11 +222,48 @@ std::string FormatOne(const std::string& spec, T value) {
 
 }  // namespace
 
-std::string LookupString(int number) {
+std::vector<int> BuiltInTextNumbers() {
+  std::vector<int> numbers;
+  for (const auto& [number, text] : BuiltInTexts()) numbers.push_back(number);
+  return numbers;
+}
+
+bool HasChineseText(int number) {
+  return ChineseTexts().count(number) != 0 ||
+         (Registered().count(number) != 0 && !Registered().at(number).chinese.empty());
+}
+
+void SetLanguage(Language language) {
+  LanguageSetting() = language;
+}
+Language CurrentLanguage() {
+  return LanguageSetting();
+}
+
+Language LanguageFromEnvironment() {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view v(value);
+    return v.substr(0, 2) == "zh" ? Language::Chinese : Language::English;
+  }
+  return Language::English;
+}
+
+void RegisterTexts(std::initializer_list<NumberedText> texts) {
+  auto& added = Registered();
+  for (const NumberedText& t : texts)
+    added.emplace(t.number, RegisteredText{std::string(t.english), std::string(t.chinese)});
+}
+
+std::optional<std::string> FindString(int number) {
   const auto& overrides = Overrides();
   if (auto it = overrides.find(number); it != overrides.end()) return it->second;
-  const auto& texts = BuiltInTexts();
-  if (auto it = texts.find(number); it != texts.end()) return std::string(it->second);
+  return BuiltInText(number);
+}
+
+std::string LookupString(int number) {
+  if (auto text = FindString(number)) return *text;
   return "Message " + std::to_string(number);
 }
 
@@ -195,8 +344,29 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
   return out;
 }
 
+namespace {
+
+// The conversion letters of a format, in order ("%%" is not one).
+std::string Conversions(std::string_view format) {
+  std::string letters;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    size_t j = i + 1;
+    while (j < format.size() && std::strchr("-+ #0123456789.lh", format[j]) != nullptr) ++j;
+    if (j >= format.size()) break;
+    if (format[j] != '%') letters += format[j];
+    i = j;
+  }
+  return letters;
+}
+
+}  // namespace
+
 std::string Message(int number, std::initializer_list<FormatArg> args) {
-  return FormatText(LookupString(number), args);
+  std::string text = LookupString(number);
+  const auto built_in = BuiltInText(number);
+  if (built_in && Conversions(text) != Conversions(*built_in)) text = *built_in;
+  return FormatText(text, args);
 }
 
 }  // namespace corv

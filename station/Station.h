@@ -68,6 +68,7 @@ class Station {
   ProgramOutput& programs() { return programs_; }
   const QuantContext& quant() const { return quant_; }
   const CalibrationContext& calibration() const { return calibration_; }
+  CalibrationFileHooks& calibration_hooks() { return calibration_hooks_; }
   const std::string& program_dir() const { return options_.program_dir; }
 
   // Loads a control file for all channels, with the component files' curves,

@@ -1,0 +1,232 @@
+// The main window on the offscreen platform: keys reach their commands, the
+// exit question, run-status buttons, start-up, the port number dialog and
+// the access check of dialog registration.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/Messages.h"
+#include "method/SettingsKeys.h"
+#include "tests/ui/UiFixture.h"
+#include "ui/ColorsDialog.h"
+#include "ui/Commands.h"
+#include "ui/DialogRegistry.h"
+#include "ui/PortNumberDialog.h"
+#include "ui/TooltipTable.h"
+#include "ui/UiTexts.h"
+
+namespace corv::ui {
+namespace {
+
+using test::DesktopFixture;
+
+MainWindow& Started(DesktopFixture& f) {
+  EXPECT_TRUE(f.program->Start());
+  MainWindow* w = f.program->window();
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  return *w;
+}
+
+TEST(MainWindowTest, EveryKeyReachesItsCommand) {
+  DesktopFixture f;
+  f.answer = Answer::Cancel;  // Q asks to exit; stay
+  MainWindow& w = Started(f);
+  std::vector<int> seen;
+  w.command_observer = [&seen](int id) { seen.push_back(id); };
+
+  for (const CommandSpec& c : CommandTable()) {
+    if (c.keys.empty()) continue;
+    for (const QString& k :
+         QString::fromUtf8(c.keys.data(), static_cast<int>(c.keys.size())).split('|')) {
+      seen.clear();
+      QTest::keySequence(&w, QKeySequence(k));
+      QApplication::processEvents();
+      EXPECT_EQ(seen, std::vector<int>{c.id}) << k.toStdString();
+    }
+  }
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST(MainWindowTest, SpaceStartsTimebaseOneAndEndStopsIt) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  Station& s = f.program->station();
+  QTest::keyClick(&w, Qt::Key_Space);
+  EXPECT_TRUE(s.channels()[0].running);
+  EXPECT_FALSE(s.channels()[1].running);  // timebase 3
+  EXPECT_EQ(RunStatusOf(s.channels(), 0), 2);
+  EXPECT_TRUE(w.action(cmd::kRunStatus1)->isChecked());
+  QTest::keyClick(&w, Qt::Key_End);
+  EXPECT_FALSE(s.channels()[0].running);
+  EXPECT_EQ(RunStatusOf(s.channels(), 0), 1);
+  EXPECT_EQ(RunStatusOf(s.channels(), 1), 0);
+  // The run-status button of timebase 3 starts and stops its group.
+  w.RunCommand(cmd::kRunStatus1 + 2, Qt::NoModifier);
+  EXPECT_TRUE(s.channels()[1].running);
+  w.RunCommand(cmd::kRunStatus1 + 2, Qt::ControlModifier);
+  EXPECT_FALSE(s.channels()[1].running);
+}
+
+TEST(MainWindowTest, ExitQuestion) {
+  struct Case {
+    bool unattended;
+    Answer answer;
+    bool asked;
+    bool closed;
+  } cases[] = {
+      {false, Answer::No, true, true},
+      {false, Answer::Cancel, true, false},
+      {false, Answer::Yes, true, true},
+      {true, Answer::Cancel, false, true},
+  };
+  for (const Case& c : cases) {
+    DesktopFixture f;
+    f.answer = c.answer;
+    MainWindow& w = Started(f);
+    f.host.set_unattended(c.unattended);
+    w.close();
+    EXPECT_EQ(w.isVisible(), !c.closed);
+    ASSERT_EQ(f.questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(f.questions[0].text, "Save All before exiting?");
+      EXPECT_EQ(f.questions[0].title, "Corvantile");
+      EXPECT_EQ(f.questions[0].buttons, Buttons::YesNoCancel);
+      EXPECT_EQ(f.questions[0].default_answer, Answer::No);
+    }
+  }
+}
+
+TEST(MainWindowTest, StartsWithTheDefaultPeriodsAndWritesRunStatusOnExit) {
+  DesktopFixture f({}, "[RunStatus]\r\nGroup0=1\r\n");
+  MainWindow& w = Started(f);
+  EXPECT_EQ(w.timer_period(0), 250);
+  EXPECT_EQ(w.timer_period(1), 600);
+  EXPECT_EQ(w.timer_period(2), MainWindow::kHousekeepingMs);
+  EXPECT_EQ(w.windowTitle().toStdString(), "Corvantile - COM3");
+  Station& s = f.program->station();
+  EXPECT_TRUE(s.channels()[0].running);  // resumed
+  f.program->Exit();
+  EXPECT_FALSE(s.channels()[0].running);
+  EXPECT_EQ(s.settings().Read(settings::kRunStatusGroup[0]), 0);
+  EXPECT_EQ(w.timer_period(0), 0);
+}
+
+TEST(MainWindowTest, DebugModeAndIniFileCommands) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  w.RunCommand(cmd::kShowIniFile, Qt::NoModifier);
+  EXPECT_TRUE(w.trace_lines().empty());  // nothing while debug mode is off
+  QTest::keySequence(&w, QKeySequence("Ctrl+Alt+D"));
+  QTest::keySequence(&w, QKeySequence("Ctrl+Alt+4"));
+  ASSERT_EQ(w.trace_lines().size(), 2u);
+  EXPECT_EQ(w.trace_lines()[0], "Debug mode");
+  EXPECT_EQ(w.trace_lines()[1], "Using INI file: " + f.dir.File("MELDRIX.INI"));
+}
+
+TEST(MainWindowTest, QueueFormRunsUnattendedAndRemembersTheQueue) {
+  DesktopFixture f({"-aAUTO.QUE"});
+  // DEFAULT.CON in the current directory: the fixture's own.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(f.dir.path());
+  MainWindow& w = Started(f);
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(f.host.unattended());
+  EXPECT_EQ(f.program->pending_queue(), "AUTO.QUE");
+  EXPECT_TRUE(f.program->station().channels()[0].active);
+  w.close();
+  EXPECT_TRUE(f.questions.empty());
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainWindowTest, DesktopSwitchInCapitals) {
+  corv::test::TempDir home;
+  std::filesystem::create_directories(home.File("Desktop"));
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+  QtHost host;
+  SteadyClock clock;
+  DesktopOptions options;
+  options.words = {"/DESKTOPINI"};
+  options.program_dir = home.File("bin");
+  DesktopProgram program(host, clock, options);
+  EXPECT_EQ(program.settings_path(), home.File("Desktop") + "/MELDRIX.INI");
+  EXPECT_EQ(program.command_line().control_file, "DEFAULT.CON");
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(MainWindowTest, PortNumberDialogOutcomes) {
+  struct Case {
+    const char* button;  // nullptr: Escape
+    PortAnswer answer;
+  } cases[] = {{"button1", PortAnswer::Continue},
+               {"button1002", PortAnswer::Later},
+               {"button1003", PortAnswer::NeverAsk},
+               {nullptr, PortAnswer::Escape}};
+  for (const Case& c : cases) {
+    PortNumberDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.number_field()->setText("12");
+      if (c.button != nullptr)
+        dialog.findChild<QPushButton*>(c.button)->click();
+      else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    const PortNumberReply reply = dialog.Ask();
+    EXPECT_EQ(reply.answer, c.answer);
+    EXPECT_EQ(reply.number, 12);
+  }
+}
+
+TEST(MainWindowTest, AccessCheckRefusesTheDialog) {
+  std::vector<std::string> shown;
+  RegistryOptions().allowed = [](std::string_view key) { return key != "Colors"; };
+  RegistryOptions().show_denied = [&shown](const std::string& t) { shown.push_back(t); };
+  ColorsDialog denied(DisplayColors{});
+  EXPECT_FALSE(denied.Edit());
+  EXPECT_EQ(shown, std::vector<std::string>{"Access denied"});
+  // The tooltip file may word the refusal.
+  std::istringstream in("354=Ask your supervisor\n");
+  Tooltips().Read(in);
+  EXPECT_FALSE(denied.Edit());
+  EXPECT_EQ(shown.back(), "Ask your supervisor");
+  Tooltips().Clear();
+  ClearStringOverrides();
+  // Another dialog opens and is registered under its key.
+  PortNumberDialog allowed;
+  QTimer::singleShot(0, &allowed, [&] {
+    bool found = false;
+    for (const auto& [dialog, key] : RegisteredDialogs()) found = found || key == "PortNumber";
+    EXPECT_TRUE(found);
+    allowed.findChild<QPushButton*>("button1002")->click();
+  });
+  EXPECT_EQ(allowed.Ask().answer, PortAnswer::Later);
+  RegistryOptions() = {};
+}
+
+TEST(ColorsTest, RetentionColourIsKeptCombinedWithTheGraphColour) {
+  OverallSettings o;
+  o.graph_color = {255, 255, 255};
+  o.retention_color = {0, 255, 255};  // held: shows red over white
+  DisplayColors d = ColorsForDialog(o);
+  EXPECT_EQ(d.colors[8], (Rgb{255, 0, 0}));
+  d.colors[2] = {0, 0, 0};    // a black graph
+  d.colors[8] = {0, 0, 255};  // blue windows
+  ApplyDialogColors(o, d);
+  EXPECT_EQ(o.graph_color, (Rgb{0, 0, 0}));
+  EXPECT_EQ(o.retention_color, (Rgb{0, 0, 255}));
+  EXPECT_EQ(ColorsForDialog(o).colors[8], (Rgb{0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace corv::ui

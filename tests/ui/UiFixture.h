@@ -1,0 +1,63 @@
+#pragma once
+// A desktop program on a temporary installation with the fake driver, its
+// questions answered by the test.
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "station/Station.h"
+#include "tests/acquisition/FakeDriver.h"
+#include "tests/support/TempDir.h"
+#include "ui/DesktopProgram.h"
+#include "ui/MainWindow.h"
+#include "ui/QtHost.h"
+
+namespace corv::ui::test {
+
+inline std::string TwoChannelMethod(int port = 3) {
+  return "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 RATE>=10Hz\r\n"
+         "<CHANNEL 1 TIME>=100\r\n<CHANNEL 1 DISPLAY>=1\r\n<CHANNEL 1 PORT>=" +
+         std::to_string(port) +
+         "\r\n<CHANNEL 2 ACTIVE>=1\r\n<CHANNEL 2 TRIGGER GROUP>=2\r\n<CHANNEL 2 TIME>=100\r\n";
+}
+
+class DesktopFixture {
+ public:
+  explicit DesktopFixture(std::vector<std::string> words = {}, std::string ini = {}) {
+    corv::test::FakeState() = {};
+    corv::test::WriteFileBytes(dir.File("MELDRIX.INI"), "[Driver]\r\nDLLName=fake.so\r\n" + ini);
+    corv::test::WriteFileBytes(dir.File("DEFAULT.CON"), TwoChannelMethod());
+    if (words.empty()) words = {dir.File("DEFAULT.CON")};
+    host.intercept_question = [this](const Question& q) -> std::optional<Answer> {
+      questions.push_back(q);
+      return answer;
+    };
+    host.intercept_notice = [this](const std::string& text, int) -> std::optional<Answer> {
+      notices.push_back(text);
+      return Answer::Ok;
+    };
+    DesktopOptions options;
+    options.words = words;
+    options.program_dir = dir.path();
+    options.settings_path = dir.File("MELDRIX.INI");
+    options.loader = &loader;
+    program = std::make_unique<DesktopProgram>(host, clock, options);
+  }
+  ~DesktopFixture() {
+    if (program && program->window()) program->window()->hide();
+  }
+
+  corv::test::TempDir dir;
+  corv::test::FakeLoader loader;
+  QtHost host;
+  SteadyClock clock;
+  std::unique_ptr<DesktopProgram> program;
+  std::vector<Question> questions;
+  std::vector<std::string> notices;
+  Answer answer = Answer::No;
+};
+
+}  // namespace corv::ui::test

@@ -1,0 +1,143 @@
+#include "ui/Commands.h"
+
+#include <algorithm>
+
+namespace corv::ui {
+
+namespace {
+
+using enum Menu;
+using TB = ToolBar;
+
+constexpr CommandSpec kCommands[] = {
+    {1100, File, "", TB::Main, false, "&New", "新建(&N)", "Clear the channels of timebase 1\nNew",
+     "清除时基 1 的通道\n新建"},
+    {1101, File, "", TB::Main, false, "&Open...", "打开(&O)...",
+     "Open a chromatogram data file\nOpen file", "打开色谱数据文件\n打开文件"},
+    {1102, File, "", TB::Main, false, "&Save", "保存(&S)",
+     "Save the chromatograms of the acquiring channels\nSave", "保存正在采集的通道的色谱图\n保存"},
+    {1103, File, "", TB::None, false, "Sa&ve as...", "另存为(&V)...",
+     "Save the current channel under a new name\nSave as", "以新名称保存当前通道\n另存为"},
+    {1104, File, "", TB::Main, false, "Sav&e all", "全部保存(&E)",
+     "Save every channel's data and the method files\nSave all",
+     "保存所有通道的数据和方法文件\n全部保存"},
+    {1112, File, "", TB::None, false, "Sen&d all to...", "全部发送到(&D)...",
+     "Save all into a folder you choose\nSend all to", "全部保存到所选文件夹\n全部发送到"},
+    {1107, File, "", TB::None, true, "Open &control file...", "打开控制文件(&C)...",
+     "Load a method from a control file\nOpen control file", "从控制文件载入方法\n打开控制文件"},
+    {1108, File, "", TB::None, false, "Save con&trol file...", "保存控制文件(&T)...",
+     "Save the method in a control file\nSave control file", "将方法保存到控制文件\n保存控制文件"},
+    {1109, AltNew, "", TB::None, false, "Timebase &2", "时基 &2",
+     "Clear the channels of timebase 2\nNew timebase 2", "清除时基 2 的通道\n新建时基 2"},
+    {1110, AltNew, "", TB::None, false, "Timebase &3", "时基 &3",
+     "Clear the channels of timebase 3\nNew timebase 3", "清除时基 3 的通道\n新建时基 3"},
+    {1111, AltNew, "", TB::None, false, "Timebase &4", "时基 &4",
+     "Clear the channels of timebase 4\nNew timebase 4", "清除时基 4 的通道\n新建时基 4"},
+    {1117, File, "Q", TB::None, true, "E&xit", "退出(&X)", "Quit the program\nExit",
+     "退出程序\n退出"},
+    {1203, Edit, "", TB::None, false, "&Colors...", "颜色(&C)...",
+     "Choose the display colours\nColors", "选择显示颜色\n颜色"},
+    {1208, Edit, "", TB::None, false, "&Re-integrate", "重新积分(&R)",
+     "Integrate every channel again\nRe-integrate", "重新积分所有通道\n重新积分"},
+    {1303, View, "F9", TB::None, false, "Channel &1", "通道 &1", "Show only channel 1\nChannel 1",
+     "只显示通道 1\n通道 1"},
+    {1304, View, "F10", TB::None, false, "Channel &2", "通道 &2", "Show only channel 2\nChannel 2",
+     "只显示通道 2\n通道 2"},
+    {1305, View, "F11", TB::None, false, "Channel &3", "通道 &3", "Show only channel 3\nChannel 3",
+     "只显示通道 3\n通道 3"},
+    {1306, View, "F12", TB::None, false, "Channel &4", "通道 &4", "Show only channel 4\nChannel 4",
+     "只显示通道 4\n通道 4"},
+    {1307, View, "", TB::None, false, "Channel &5", "通道 &5", "Show only channel 5\nChannel 5",
+     "只显示通道 5\n通道 5"},
+    {1308, View, "", TB::None, false, "Channel &6", "通道 &6", "Show only channel 6\nChannel 6",
+     "只显示通道 6\n通道 6"},
+    {1309, View, "Return|Enter", TB::None, true, "Re&fresh", "刷新(&F)",
+     "Quantitate every channel again\nRefresh", "重新定量所有通道\n刷新"},
+    {1400, Acquisition, "Space", TB::None, false, "&Run", "运行(&R)", "Start timebase 1\nRun",
+     "启动时基 1\n运行"},
+    {1401, Acquisition, "End", TB::None, false, "S&top", "停止(&T)", "Stop timebase 1\nStop",
+     "停止时基 1\n停止"},
+    {1402, Acquisition, "Ctrl+End", TB::None, false, "Stop+&Postrun", "停止+后处理(&P)",
+     "Stop timebase 1 and run the post-run actions\nStop+Postrun",
+     "停止时基 1 并执行运行后操作\n停止+后处理"},
+    {1403, Timebase2, "+", TB::None, false, "&Run", "运行(&R)", "Start timebase 2\nRun",
+     "启动时基 2\n运行"},
+    {1404, Timebase2, "-", TB::None, false, "S&top", "停止(&T)", "Stop timebase 2\nStop",
+     "停止时基 2\n停止"},
+    {1405, Timebase2, "/", TB::None, false, "Stop+&Postrun", "停止+后处理(&P)",
+     "Stop timebase 2 and run the post-run actions\nStop+Postrun",
+     "停止时基 2 并执行运行后操作\n停止+后处理"},
+    {1413, Timebase3, "[", TB::None, false, "&Run", "运行(&R)", "Start timebase 3\nRun",
+     "启动时基 3\n运行"},
+    {1414, Timebase3, "]", TB::None, false, "S&top", "停止(&T)", "Stop timebase 3\nStop",
+     "停止时基 3\n停止"},
+    {1415, Timebase3, "Ctrl+]", TB::None, false, "Stop+&Postrun", "停止+后处理(&P)",
+     "Stop timebase 3 and run the post-run actions\nStop+Postrun",
+     "停止时基 3 并执行运行后操作\n停止+后处理"},
+    {1423, Timebase4, "{", TB::None, false, "&Run", "运行(&R)", "Start timebase 4\nRun",
+     "启动时基 4\n运行"},
+    {1424, Timebase4, "}", TB::None, false, "S&top", "停止(&T)", "Stop timebase 4\nStop",
+     "停止时基 4\n停止"},
+    {1425, Timebase4, "Ctrl+}", TB::None, false, "Stop+&Postrun", "停止+后处理(&P)",
+     "Stop timebase 4 and run the post-run actions\nStop+Postrun",
+     "停止时基 4 并执行运行后操作\n停止+后处理"},
+    {1490, Acquisition, "", TB::None, true, "Re-&initialize", "重新初始化(&I)",
+     "Initialise the acquisition system again\nRe-initialize", "重新初始化采集系统\n重新初始化"},
+    {1500, Help, "", TB::None, false, "&About Corvantile...", "关于 Corvantile(&A)...",
+     "Program version\nAbout", "程序版本\n关于"},
+    {1502, Help, "", TB::None, false, "Show &tooltips", "显示工具提示(&T)",
+     "Show tooltips over buttons and dialog fields\nTooltips",
+     "在按钮和对话框字段上显示工具提示\n工具提示"},
+    {40001, None, "", TB::ChannelDisplay, false, "", "", "Display channel 1\nChannel 1",
+     "显示通道 1\n通道 1"},
+    {40002, None, "", TB::ChannelDisplay, false, "", "", "Display channel 2\nChannel 2",
+     "显示通道 2\n通道 2"},
+    {40003, None, "", TB::ChannelDisplay, false, "", "", "Display channel 3\nChannel 3",
+     "显示通道 3\n通道 3"},
+    {40004, None, "", TB::ChannelDisplay, false, "", "", "Display channel 4\nChannel 4",
+     "显示通道 4\n通道 4"},
+    {40005, None, "", TB::ChannelDisplay, false, "", "", "Display channel 5\nChannel 5",
+     "显示通道 5\n通道 5"},
+    {40006, None, "", TB::ChannelDisplay, false, "", "", "Display channel 6\nChannel 6",
+     "显示通道 6\n通道 6"},
+    {40007, None, "", TB::Acquisition, false, "", "",
+     "Run status of timebase 1: press to start or stop (Ctrl: with post-run)\nTimebase 1",
+     "时基 1 运行状态: 按下启动或停止 (Ctrl: 含运行后处理)\n时基 1"},
+    {40008, None, "", TB::Acquisition, false, "", "",
+     "Run status of timebase 2: press to start or stop (Ctrl: with post-run)\nTimebase 2",
+     "时基 2 运行状态: 按下启动或停止 (Ctrl: 含运行后处理)\n时基 2"},
+    {40009, None, "", TB::Acquisition, false, "", "",
+     "Run status of timebase 3: press to start or stop (Ctrl: with post-run)\nTimebase 3",
+     "时基 3 运行状态: 按下启动或停止 (Ctrl: 含运行后处理)\n时基 3"},
+    {40010, None, "", TB::Acquisition, false, "", "",
+     "Run status of timebase 4: press to start or stop (Ctrl: with post-run)\nTimebase 4",
+     "时基 4 运行状态: 按下启动或停止 (Ctrl: 含运行后处理)\n时基 4"},
+    // Commands reached by their keys only.
+    {9000, None, "Ctrl+A", TB::None, false, "", "", "", ""},
+    {9001, None, "Ctrl+B", TB::None, false, "", "", "", ""},
+    {9002, None, "Ctrl+C", TB::None, false, "", "", "", ""},
+    {9003, None, "Ctrl+D", TB::None, false, "", "", "", ""},
+    {9004, None, "Ctrl+E", TB::None, false, "", "", "", ""},
+    {9005, None, "Ctrl+F", TB::None, false, "", "", "", ""},
+    {9006, None, "Ctrl+G", TB::None, false, "", "", "", ""},
+    {9007, None, "Ctrl+H", TB::None, false, "", "", "", ""},
+    {9100, None, "Z|Shift+Z", TB::None, false, "", "", "", ""},
+    {9300, None, "Alt+L", TB::None, false, "", "", "", ""},
+    {1426, None, "Ctrl+Alt+P", TB::None, false, "", "", "", ""},
+    {9900, None, "Ctrl+Alt+D", TB::None, false, "", "", "", ""},
+    {9904, None, "Ctrl+Alt+4", TB::None, false, "", "", "", ""},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> CommandTable() {
+  return kCommands;
+}
+
+const CommandSpec* FindCommand(int id) {
+  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                               [id](const CommandSpec& c) { return c.id == id; });
+  return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+}  // namespace corv::ui

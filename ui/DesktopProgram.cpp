@@ -1,0 +1,226 @@
+#include "ui/DesktopProgram.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+
+#include "acquisition/DriverInitialization.h"
+#include "app/Version.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsKeys.h"
+#include "method/SettingsLocation.h"
+#include "platform/Clock.h"
+#include "station/Station.h"
+#include "ui/DialogRegistry.h"
+#include "ui/Icons.h"
+#include "ui/MainWindow.h"
+#include "ui/PortNumberDialog.h"
+#include "ui/QtHost.h"
+#include "ui/TooltipTable.h"
+#include "ui/UiTexts.h"
+
+namespace corv::ui {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t dir_length = path.size() - FileNamePart(path).size();
+  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
+}
+
+}  // namespace
+
+DesktopArguments ReadDesktopArguments(const std::vector<std::string>& args) {
+  DesktopArguments a;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& w = args[i];
+    if (w == "--help") {
+      a.help = true;
+    } else if (w == "--version") {
+      a.version = true;
+    } else if (w == "--dir" || w == "--settings") {
+      if (i + 1 >= args.size()) {
+        a.error = w + " needs a value";
+        return a;
+      }
+      (w == "--dir" ? a.installation_dir : a.settings_path) = args[++i];
+    } else {
+      a.words.push_back(w);
+    }
+  }
+  return a;
+}
+
+std::string DesktopUsage() {
+  return "usage: corvantile [CONTROLFILE | -aQUEUEFILE] [/desktopini] [--dir INSTALLATION]\n"
+         "                  [--settings FILE]\n"
+         "  CONTROLFILE     the method to load (default DEFAULT.CON in the current folder)\n"
+         "  -aQUEUEFILE     start the autosampler queue and run unattended\n"
+         "  /desktopini     use MELDRIX.INI in the desktop folder\n"
+         "  --dir DIR       run the installation in DIR (its MELDRIX.INI and files)\n"
+         "  --settings FILE use FILE as the settings file\n"
+         "  --help, --version\n";
+}
+
+DesktopProgram::DesktopProgram(QtHost& host, const Clock& clock, DesktopOptions options)
+    : host_(host), options_(std::move(options)) {
+  command_line_ = ReadStartupCommandLine(options_.words);
+  settings_path_ = options_.settings_path.empty()
+                       ? ResolveSettingsPath(options_.words, options_.program_dir)
+                       : options_.settings_path;
+  station_ = std::make_unique<Station>(host_, clock,
+                                       StationOptions{.settings_path = settings_path_,
+                                                      .program_dir = options_.program_dir,
+                                                      .credentials_path = options_.credentials_path,
+                                                      .loader = options_.loader});
+  WireStation();
+  MakeSeams();
+}
+
+DesktopProgram::~DesktopProgram() {
+  Exit();
+  host_.on_trace = nullptr;
+  host_.on_redraw = nullptr;
+  host_.on_window_refresh = nullptr;
+  RegistryOptions() = {};
+}
+
+void DesktopProgram::ReadTooltipFile() {
+  Tooltips().ReadFile(station_->settings().Read(settings::kDisplayTooltipFile));
+}
+
+void DesktopProgram::WireHost() {
+  host_.set_window(window_.get());
+  host_.on_trace = [this](const std::string& line) { window_->DebugTrace(line); };
+  host_.on_redraw = [this](int channel) { window_->Redraw(channel); };
+  host_.on_window_refresh = [this] {
+    window_->UpdateTitle();
+    window_->RefreshStatus();
+  };
+  DialogRegistryOptions& registry = RegistryOptions();
+  registry.tooltips_enabled = [this] { return window_ && window_->tooltips_enabled(); };
+  registry.keys_shown = [this] { return station_->settings().Read(settings::kDisplayDebug) != 0; };
+}
+
+void DesktopProgram::WireStation() {
+  Station& s = *station_;
+  s.method_context().hooks.restart_acquisition = [&s] {
+    s.driver().Forget();
+    return InitializeDriver(s.acquisition());
+  };
+  s.method_context().hooks.colors_changed = [this] {
+    if (window_) window_->Redraw(-1);
+  };
+  RunHooks& hooks = s.acquisition().hooks;
+  hooks.lay_out_display = [this] {
+    if (window_) window_->LayOutView();
+  };
+  hooks.extend_traces = [this] {
+    if (window_) window_->Redraw(-1);
+  };
+  // A post-run QUIT has made the program unattended: the window closes
+  // without asking once the tick that ran post-run is over.
+  s.on_close_program = [this] {
+    if (window_) QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+  };
+}
+
+void DesktopProgram::MakeSeams() {
+  // Without a permissions file every user may work: the login step is a
+  // seam the permissions will fill.
+  seams_.login = [] { return true; };
+  seams_.create_frame = [this] {
+    window_ = std::make_unique<MainWindow>(*station_, host_);
+    window_->read_tooltip_file = [this] { ReadTooltipFile(); };
+    WireHost();
+    window_->StartTicks();
+    window_->show();
+  };
+  seams_.ask_port_number = [this] {
+    QApplication::restoreOverrideCursor();
+    ReadTooltipFile();
+    PortNumberDialog dialog(window_.get());
+    const PortNumberReply reply = dialog.Ask();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return reply;
+  };
+  seams_.frame_ready = [this] { window_->LayOutView(); };
+  // The overall settings keep no automatic save period: it starts at 0 (off).
+  seams_.start_autosave_timer = [this] { window_->SetAutosaveMinutes(0); };
+  seams_.set_tooltips = [this](bool on) { window_->SetTooltipsEnabled(on); };
+  seams_.show_banner = [this] { window_->ShowSplash(); };
+  seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
+}
+
+bool DesktopProgram::Start() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool started = RunStartup(*station_, command_line_, seams_);
+  QApplication::restoreOverrideCursor();
+  if (window_) window_->UpdateTitle();
+  return started;
+}
+
+void DesktopProgram::Exit() {
+  if (exited_) return;
+  exited_ = true;
+  if (window_) {
+    window_->StopTicks();
+    window_->SetAutosaveMinutes(0);
+  }
+  // Stops every group (each writes its run status) and closes the driver.
+  station_->ShutDown();
+}
+
+int RunDesktop(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const DesktopArguments a = ReadDesktopArguments(args);
+  if (!a.error.empty()) {
+    std::cerr << "corvantile: " << a.error << "\n" << DesktopUsage();
+    return 2;
+  }
+  if (a.help) {
+    std::cout << DesktopUsage();
+    return 0;
+  }
+  if (a.version) {
+    std::cout << "Corvantile " << kVersion << "\n";
+    return 0;
+  }
+  if (!a.installation_dir.empty() && ::chdir(a.installation_dir.c_str()) != 0) {
+    std::cerr << "corvantile: cannot enter installation directory " << a.installation_dir << "\n";
+    return 1;
+  }
+  SetLanguage(LanguageFromEnvironment());
+  RegisterUiTexts();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Corvantile");
+  QApplication::setWindowIcon(ProgramIcon());
+
+  DesktopOptions options;
+  options.words = a.words;
+  options.program_dir = ExecutableDirectory();
+  options.settings_path = a.settings_path;
+  if (options.settings_path.empty() && !a.installation_dir.empty())
+    options.settings_path = std::string(settings::kFileName);
+  options.credentials_path = FileCredentialStore::DefaultPath();
+
+  QtHost host;
+  SteadyClock clock;
+  DesktopProgram program(host, clock, options);
+  // One acquiring program per installation.
+  InstallationLock lock;
+  if (std::string why; !lock.Acquire(FolderOf(program.settings_path()), why)) {
+    host.Warn(Message(text::kLockedInstallation, {why}));
+    return 1;
+  }
+  if (!program.Start()) return 1;
+  const int status = QApplication::exec();
+  program.Exit();
+  return status;
+}
+
+}  // namespace corv::ui

@@ -1,0 +1,88 @@
+#pragma once
+// The desktop program around one Station: its start-up in order, the main
+// window, the Qt host, and the exit in order. main() and the tests run it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "method/StartupCommandLine.h"
+#include "station/InstallationLock.h"
+#include "station/Startup.h"
+
+namespace corv {
+class Clock;
+class LibraryLoader;
+class Station;
+}  // namespace corv
+
+namespace corv::ui {
+
+class MainWindow;
+class QtHost;
+
+struct DesktopOptions {
+  // The words after the program name, without the program's own options.
+  std::vector<std::string> words;
+  std::string program_dir;
+  // The settings file; empty: MELDRIX.INI in the program directory, or on
+  // the desktop with "/desktopini".
+  std::string settings_path;
+  std::string credentials_path;
+  LibraryLoader* loader = nullptr;  // tests
+};
+
+// What the program's own options asked for.
+struct DesktopArguments {
+  bool help = false;
+  bool version = false;
+  std::string installation_dir;  // --dir
+  std::string settings_path;     // --settings
+  std::string error;
+  std::vector<std::string> words;  // the rest, for the start-up rule
+};
+DesktopArguments ReadDesktopArguments(const std::vector<std::string>& args);
+std::string DesktopUsage();
+
+class DesktopProgram {
+ public:
+  DesktopProgram(QtHost& host, const Clock& clock, DesktopOptions options);
+  ~DesktopProgram();
+
+  // The seams the start-up calls; tests replace the port number question.
+  StartupSeams& seams() { return seams_; }
+  const StartupCommandLine& command_line() const { return command_line_; }
+  const std::string& settings_path() const { return settings_path_; }
+  // The queue the command line named, kept for the autosampler queue.
+  const std::string& pending_queue() const { return pending_queue_; }
+
+  // Runs the start-up. False when the program must end (login failed).
+  bool Start();
+  // The exit after the window has closed: ticks, timers, groups (their run
+  // status written), driver and services, in that order.
+  void Exit();
+
+  Station& station() { return *station_; }
+  MainWindow* window() { return window_.get(); }
+
+ private:
+  void WireHost();
+  void WireStation();
+  void MakeSeams();
+  void ReadTooltipFile();
+
+  QtHost& host_;
+  DesktopOptions options_;
+  StartupCommandLine command_line_;
+  std::string settings_path_;
+  std::unique_ptr<Station> station_;
+  std::unique_ptr<MainWindow> window_;
+  StartupSeams seams_;
+  std::string pending_queue_;
+  bool exited_ = false;
+};
+
+// main() of `corvantile`.
+int RunDesktop(int argc, char** argv);
+
+}  // namespace corv::ui

@@ -1,0 +1,154 @@
+#include "ui/Icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "ui/Commands.h"
+
+namespace corv::ui {
+
+namespace {
+
+constexpr int kSize = 24;
+
+QPixmap Blank() {
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+void Page(QPainter& p, QPointF at) {
+  QPainterPath path;
+  path.moveTo(at + QPointF(0, 0));
+  path.lineTo(at + QPointF(9, 0));
+  path.lineTo(at + QPointF(13, 4));
+  path.lineTo(at + QPointF(13, 17));
+  path.lineTo(at + QPointF(0, 17));
+  path.closeSubpath();
+  p.setPen(QPen(QColor(60, 60, 60), 1.2));
+  p.setBrush(Qt::white);
+  p.drawPath(path);
+  p.drawLine(at + QPointF(9, 0), at + QPointF(9, 4));
+  p.drawLine(at + QPointF(9, 4), at + QPointF(13, 4));
+}
+
+void Trace(QPainter& p, QRectF r, QColor color) {
+  QPainterPath path;
+  path.moveTo(r.left(), r.bottom());
+  const double w = r.width();
+  path.lineTo(r.left() + w * 0.3, r.bottom());
+  path.cubicTo(r.left() + w * 0.42, r.bottom(), r.left() + w * 0.42, r.top(), r.left() + w * 0.5,
+               r.top());
+  path.cubicTo(r.left() + w * 0.58, r.top(), r.left() + w * 0.58, r.bottom(), r.left() + w * 0.7,
+               r.bottom());
+  path.lineTo(r.right(), r.bottom());
+  p.setPen(QPen(color, 1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+void Disk(QPainter& p, QPointF at, QColor body) {
+  p.setPen(QPen(QColor(40, 40, 60), 1.2));
+  p.setBrush(body);
+  p.drawRoundedRect(QRectF(at, QSizeF(14, 14)), 1.5, 1.5);
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(at + QPointF(3, 0), QSizeF(8, 5)));
+  p.setBrush(QColor(220, 220, 230));
+  p.drawRect(QRectF(at + QPointF(2.5, 8), QSizeF(9, 6)));
+}
+
+QIcon Draw(int command) {
+  QPixmap pixmap = Blank();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (command) {
+    case cmd::kNew:
+      Page(p, {5, 3});
+      Trace(p, QRectF(7, 9, 9, 8), QColor(0, 110, 200));
+      break;
+    case cmd::kOpen: {
+      p.setPen(QPen(QColor(120, 80, 10), 1.2));
+      p.setBrush(QColor(240, 200, 90));
+      p.drawRect(QRectF(3, 7, 17, 12));
+      p.setBrush(QColor(250, 220, 120));
+      QPolygonF flap;
+      flap << QPointF(3, 19) << QPointF(7, 11) << QPointF(23, 11) << QPointF(20, 19);
+      p.drawPolygon(flap);
+      Trace(p, QRectF(9, 3, 10, 6), QColor(0, 110, 200));
+      break;
+    }
+    case cmd::kSave:
+      Disk(p, {5, 5}, QColor(40, 90, 170));
+      break;
+    case cmd::kSaveAll:
+      Disk(p, {2, 2}, QColor(90, 130, 200));
+      Disk(p, {8, 8}, QColor(40, 90, 170));
+      break;
+    default:
+      if (command >= cmd::kDisplayChannel1 && command < cmd::kDisplayChannel1 + 6) {
+        static const QColor colors[] = {{0, 90, 200},   {200, 40, 40}, {0, 140, 60},
+                                        {150, 60, 170}, {200, 120, 0}, {0, 140, 150}};
+        const int k = command - cmd::kDisplayChannel1;
+        p.setPen(QPen(colors[k], 1.2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(2, 2, 20, 20), 3, 3);
+        Trace(p, QRectF(4, 12, 16, 7), colors[k]);
+        QFont f = p.font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(colors[k]);
+        p.drawText(QRectF(2, 1, 20, 12), Qt::AlignCenter, QString::number(k + 1));
+      } else {
+        return {};
+      }
+  }
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QIcon CommandIcon(int command) {
+  return Draw(command);
+}
+
+QIcon RunStatusIcon(int group, int state) {
+  QPixmap pixmap = Blank();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor fill = state == 2   ? QColor(30, 170, 60)
+                      : state == 1 ? QColor(235, 170, 30)
+                                   : QColor(170, 170, 170);
+  p.setPen(QPen(fill.darker(150), 1.2));
+  p.setBrush(fill);
+  if (state == 2) {
+    QPolygonF play;
+    play << QPointF(5, 3) << QPointF(21, 12) << QPointF(5, 21);
+    p.drawPolygon(play);
+  } else {
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+  }
+  QFont f = p.font();
+  f.setPixelSize(11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(state == 0 ? QColor(90, 90, 90) : Qt::white);
+  p.drawText(QRectF(state == 2 ? 1 : 3, 3, 18, 18), Qt::AlignCenter, QString::number(group + 1));
+  return QIcon(pixmap);
+}
+
+QIcon ProgramIcon() {
+  QPixmap pixmap(64, 64);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(20, 60, 110), 2));
+  p.setBrush(QColor(235, 242, 250));
+  p.drawRoundedRect(QRectF(3, 3, 58, 58), 8, 8);
+  p.scale(64.0 / kSize, 64.0 / kSize);
+  Trace(p, QRectF(4, 5, 16, 14), QColor(200, 50, 30));
+  return QIcon(pixmap);
+}
+
+}  // namespace corv::ui

@@ -1,0 +1,158 @@
+#include "ui/QtHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+#include <iostream>
+
+#include "core/Messages.h"
+#include "ui/CountdownNotice.h"
+#include "ui/UiTexts.h"
+
+namespace corv::ui {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QMessageBox::StandardButtons ButtonsOf(Buttons b) {
+  switch (b) {
+    case Buttons::Ok:
+      return QMessageBox::Ok;
+    case Buttons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton ButtonOf(Answer a) {
+  switch (a) {
+    case Answer::Ok:
+      return QMessageBox::Ok;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+    case Answer::TimedOut:
+      break;
+  }
+  return QMessageBox::NoButton;
+}
+
+Answer AnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+void NameButtons(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, int> names[] = {{QMessageBox::Ok, text::kOk},
+                                                               {QMessageBox::Cancel, text::kCancel},
+                                                               {QMessageBox::Yes, text::kYes},
+                                                               {QMessageBox::No, text::kNo}};
+  for (const auto& [button, number] : names)
+    if (QAbstractButton* b = box.button(button)) b->setText(Q(LookupString(number)));
+}
+
+QString ProgramName() {
+  return Q(LookupString(text::kProgramName));
+}
+
+}  // namespace
+
+Answer UnattendedAnswer(Buttons buttons) {
+  return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}
+
+Answer QtHost::Ask(const Question& question) {
+  if (unattended()) return UnattendedAnswer(question.buttons);
+  if (intercept_question)
+    if (auto answer = intercept_question(question)) return *answer;
+  if (question.warning_sound) QApplication::beep();
+  QMessageBox box(question.warning_sound ? QMessageBox::Warning : QMessageBox::Question,
+                  question.title.empty() ? ProgramName() : Q(question.title), Q(question.text),
+                  ButtonsOf(question.buttons), window_);
+  NameButtons(box);
+  if (const auto def = ButtonOf(question.default_answer); box.button(def) != nullptr)
+    box.setDefaultButton(def);
+  if (question.buttons == Buttons::YesNoCancel || question.buttons == Buttons::OkCancel)
+    box.setEscapeButton(QMessageBox::Cancel);
+  return AnswerOf(box.exec());
+}
+
+Answer QtHost::Notice(const std::string& text, int countdown_seconds) {
+  if (intercept_notice)
+    if (auto answer = intercept_notice(text, countdown_seconds)) return *answer;
+  CountdownNotice notice(Q(text), countdown_seconds, window_);
+  return notice.Run();
+}
+
+void QtHost::Warn(const std::string& text) {
+  if (intercept_question)
+    if (intercept_question(Question{text, {}, Buttons::Ok, Answer::Ok, true})) return;
+  QApplication::beep();
+  QMessageBox box(QMessageBox::Warning, ProgramName(), Q(text), QMessageBox::Ok, window_);
+  NameButtons(box);
+  box.exec();
+}
+
+void QtHost::Inform(const std::string& text) {
+  if (intercept_question)
+    if (intercept_question(Question{text, {}, Buttons::Ok, Answer::Ok, false})) return;
+  QMessageBox box(QMessageBox::Information, ProgramName(), Q(text), QMessageBox::Ok, window_);
+  NameButtons(box);
+  box.exec();
+}
+
+void QtHost::Trace(const std::string& line) {
+  if (!debug_mode_) return;
+  std::cerr << line << '\n';
+  if (on_trace) on_trace(line);
+}
+
+void QtHost::RequestRedraw(int channel) {
+  if (on_redraw) on_redraw(channel);
+}
+
+void QtHost::RequestWindowRefresh() {
+  if (on_window_refresh) on_window_refresh();
+}
+
+bool QtHost::StartProgram(const std::string& command_line) {
+  // Split into a program and its arguments as a shell would quote them,
+  // but started directly: no shell ever sees the text.
+  QStringList words = QProcess::splitCommand(Q(command_line));
+  if (words.isEmpty()) return false;
+  const QString program = words.takeFirst();
+  return QProcess::startDetached(program, words);
+}
+
+bool QtHost::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+void QtHost::PlaySound(const std::string& file) {
+  // Without a sound library on the machine every sound is the beep.
+  (void)file;
+  QApplication::beep();
+}
+
+}  // namespace corv::ui
