@@ -86,6 +86,8 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
                    UserDecimalSeparator(),
                    UserShortDateFormat()},
       postrun_(channels_, method_, host_, chromatograms_, results_ctx_) {
+  // A failed run status write must not pass unseen: it decides what resumes.
+  settings_.set_host(&host_);
   method_.overall = DefaultOverallSettings(&settings_);
   LoadReportPrecision(method_.reports, &settings_);
   WireIntegration();

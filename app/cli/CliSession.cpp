@@ -28,6 +28,8 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
       chromatograms_{channels_, host_, ChromatogramOptions{}, ChromatogramHooks{}} {
   // The tool answers every question itself.
   host_.set_unattended(true);
+  // A settings write that fails (a full disk, a read-only folder) is said once.
+  settings_.set_host(&host_);
 
   integration_.results = &results_;
   WireChromatograms(chromatograms_, integration_, settings_, &calibration_hooks_,
