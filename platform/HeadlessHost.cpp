@@ -62,7 +62,9 @@ Answer HeadlessHost::Notice(const std::string& text, int countdown_seconds) {
   return Record(HostCallKind::Notice, text, countdown_seconds, Answer::TimedOut);
 }
 
-void HeadlessHost::Warn(const std::string& text) { Record(HostCallKind::Warn, text, 0, Answer::Ok); }
+void HeadlessHost::Warn(const std::string& text) {
+  Record(HostCallKind::Warn, text, 0, Answer::Ok);
+}
 void HeadlessHost::Inform(const std::string& text) {
   Record(HostCallKind::Inform, text, 0, Answer::Ok);
 }
@@ -85,6 +87,9 @@ bool HeadlessHost::OpenDocument(const std::string& path) {
 }
 void HeadlessHost::PlaySound(const std::string& file) {
   Record(HostCallKind::PlaySound, file, 0, Answer::Ok);
+}
+void HeadlessHost::ShowProgress(const std::string& text) {
+  Record(HostCallKind::Progress, text, 0, Answer::Ok);
 }
 
 std::vector<HostCall> HeadlessHost::CallsOf(HostCallKind kind) const {

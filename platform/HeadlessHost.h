@@ -22,13 +22,14 @@ enum class HostCallKind {
   WindowRefresh,
   StartProgram,
   OpenDocument,
-  PlaySound
+  PlaySound,
+  Progress
 };
 
 struct HostCall {
   HostCallKind kind;
-  std::string text;     // message, trace line, command line, file name
-  int number = 0;       // countdown seconds of a notice; channel of a redraw
+  std::string text;  // message, trace line, command line, file name
+  int number = 0;    // countdown seconds of a notice; channel of a redraw
   Answer answer = Answer::Ok;
 };
 
@@ -48,6 +49,7 @@ class HeadlessHost : public Host {
   bool StartProgram(const std::string& command_line) override;
   bool OpenDocument(const std::string& path) override;
   void PlaySound(const std::string& file) override;
+  void ShowProgress(const std::string& text) override;
 
   // Answers given, in order, to the next questions or notices instead of the
   // unattended answer.

@@ -57,6 +57,11 @@ class Host {
   // Plays a sound file without waiting; an empty name is the warning beep.
   virtual void PlaySound(const std::string& file) = 0;
 
+  // The one-line progress notice shown while FTP and database work holds the
+  // program ("Sending %s..."): the text replaces the shown one; an empty text
+  // closes it. A host without a screen has nothing to show.
+  virtual void ShowProgress(const std::string& /*text*/) {}
+
   bool unattended() const { return unattended_; }
   void set_unattended(bool on) { unattended_ = on; }
 

@@ -122,6 +122,15 @@ void QtHost::Inform(const std::string& text) {
   box.exec();
 }
 
+void QtHost::ShowProgress(const std::string& text) {
+  if (text.empty()) {
+    delete progress_.data();
+    return;
+  }
+  if (progress_ == nullptr) progress_ = new ProgressNotice(window_);
+  progress_->SetText(Q(text));
+}
+
 void QtHost::Trace(const std::string& line) {
   if (!debug_mode_) return;
   std::cerr << line << '\n';

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Host.h"
+#include "ui/ProgressNotice.h"
 
 namespace corv::ui {
 
@@ -29,6 +30,9 @@ class QtHost : public QObject, public Host {
   bool StartProgram(const std::string& command_line) override;
   bool OpenDocument(const std::string& path) override;
   void PlaySound(const std::string& file) override;
+  void ShowProgress(const std::string& text) override;
+  // The progress notice while one is shown (tests).
+  ProgressNotice* progress_notice() const { return progress_; }
 
   // The window that owns the boxes.
   void set_window(QWidget* window) { window_ = window; }
@@ -50,6 +54,7 @@ class QtHost : public QObject, public Host {
 
  private:
   QPointer<QWidget> window_;
+  QPointer<ProgressNotice> progress_;
   bool debug_mode_ = false;
 };
 

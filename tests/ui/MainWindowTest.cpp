@@ -19,6 +19,8 @@
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"
 #include "ui/PortNumberDialog.h"
+#include "ui/ProgressNotice.h"
+#include "ui/QtHost.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 
@@ -186,6 +188,33 @@ TEST(MainWindowTest, PortNumberDialogOutcomes) {
     EXPECT_EQ(reply.answer, c.answer);
     EXPECT_EQ(reply.number, 12);
   }
+}
+
+// FTP and database work shows one line on top of the main window, with the
+// wait cursor, until an empty text closes it.
+TEST(MainWindowTest, ProgressNoticeShowsItsLineWithTheWaitCursor) {
+  QtHost host;
+  QWidget main;
+  main.resize(400, 300);
+  main.show();
+  host.set_window(&main);
+  host.ShowProgress("Making FTP connection...");
+  ProgressNotice* notice = host.progress_notice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text().toStdString(), "Making FTP connection...");
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  bool registered = false;
+  for (const auto& [dialog, key] : RegisteredDialogs()) registered = registered || key == "Notify";
+  EXPECT_TRUE(registered);
+
+  host.ShowProgress("Sending RUN1.CHR...");
+  EXPECT_EQ(host.progress_notice(), notice);
+  EXPECT_EQ(notice->text().toStdString(), "Sending RUN1.CHR...");
+  host.ShowProgress("");
+  EXPECT_EQ(host.progress_notice(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(MainWindowTest, AccessCheckRefusesTheDialog) {
