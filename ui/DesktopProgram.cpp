@@ -1,12 +1,17 @@
 #include "ui/DesktopProgram.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <iostream>
 
 #include "acquisition/DriverInitialization.h"
+#include "acquisition/RunControl.h"
 #include "app/Version.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -175,6 +180,49 @@ void DesktopProgram::Exit() {
   station_->ShutDown();
 }
 
+namespace {
+
+// The write end of the pipe through which a stop signal reaches the event
+// loop: a signal handler may do no more than write a byte.
+int g_stop_signal_fd = -1;
+void OnStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_stop_signal_fd, &byte, 1);
+}
+
+// SIGTERM (a service manager), SIGHUP (a closing session) and SIGINT end the
+// program as a post-run QUIT does, but first stop the running groups with
+// their post-run actions, so that what was acquired is saved. A second
+// signal while that runs changes nothing.
+void HandleStopSignals(DesktopProgram& program, QtHost& host, QObject* owner) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  g_stop_signal_fd = fds[1];
+  auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [&program, &host, fds] {
+    static bool stopping = false;
+    char bytes[16];
+    while (::read(fds[0], bytes, sizeof bytes) > 0) {
+    }
+    if (stopping) return;
+    stopping = true;
+    Station& station = program.station();
+    for (int g = 0; g < kGroupCount; ++g)
+      if (station.channels().GroupRunning(g)) StopGroup(station.acquisition(), g, true);
+    host.set_unattended(true);
+    if (program.window() != nullptr)
+      program.window()->close();
+    else
+      QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
 int RunDesktop(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const DesktopArguments a = ReadDesktopArguments(args);
@@ -218,6 +266,7 @@ int RunDesktop(int argc, char** argv) {
     return 1;
   }
   if (!program.Start()) return 1;
+  HandleStopSignals(program, host, &app);
   const int status = QApplication::exec();
   program.Exit();
   return status;

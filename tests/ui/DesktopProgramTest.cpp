@@ -4,11 +4,19 @@
 // the program without a question.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 #include "tests/support/TempDir.h"
 
@@ -61,6 +69,44 @@ TEST(DesktopProgramTest, OneRunOnTheDemoInstallation) {
             "\xEF\xBB\xBF"
             "DEMO1\r\nDEMO2\r\n\r\n\r\n\r\n\r\n");
   // The exit wrote the run status of the group.
+  EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
+}
+
+// What a service manager or a closing session sends: the run in progress is
+// saved through its post-run actions and the program ends without asking.
+TEST(DesktopProgramTest, TerminationSavesTheRunInProgress) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  test::WriteFileBytes(dir.File("simulator.ini"),
+                       "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.05:150000:0.01\n"
+                       "[Channel2]\nPeaks=\n");
+  // The minute-long demo run starts at start-up.
+  test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                       test::ReadFileBytes(dir.File("MELDRIX.INI")) + "\n[RunStatus]\nGroup0=1\n");
+
+  std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen",
+                                    "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& e : extra) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  for (int i = 0; i < 150 && !fs::exists(dir.File("simulator.log")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ::kill(pid, SIGTERM);
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.CHR")));
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.RES")));
   EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
 }
 
