@@ -67,6 +67,13 @@ std::string FileNamePart(std::string_view path) {
   return std::string(path.substr(start));
 }
 
+std::string FolderPart(std::string_view path) {
+  const size_t dir_length = path.size() - FileNamePart(path).size();
+  if (dir_length == 0) return ".";
+  // The root keeps its separator; elsewhere the separator goes.
+  return std::string(path.substr(0, dir_length == 1 ? 1 : dir_length - 1));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name, std::string_view default_dir) {
   if (!default_dir.empty()) return EnsureTrailingSeparator(default_dir) + FileNamePart(name);
   if (dir.empty() || IsAbsolutePath(name)) return std::string(name);

@@ -21,6 +21,10 @@ std::string EnsureTrailingSeparator(std::string_view path);
 // The text after the last separator or ':' (the whole path when there is none).
 std::string FileNamePart(std::string_view path);
 
+// The folder that holds `path`: the text before its last separator ("/" for
+// a file in the root), "." when there is none.
+std::string FolderPart(std::string_view path);
+
 // A directory and a file name. A non-empty `default_dir` (the folder set for
 // that kind of file) wins: it is joined with the file part of `name`.
 // Otherwise an empty `dir` or an absolute `name` gives `name` unchanged, and

@@ -43,11 +43,6 @@ class CountingHost : public Host {
   int shown_ = 0;
 };
 
-std::string FolderOf(const std::string& path) {
-  const size_t dir_length = path.size() - FileNamePart(path).size();
-  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
-}
-
 }  // namespace
 
 int ReadComponentsWithCurves(Host& host, CalibrationFileHooks& calibration_hooks, Channel& channel,
@@ -155,9 +150,6 @@ void Station::WireAcquisition() {
   };
   hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
   hooks.output_tick = [this] { programs_.OutputTick(); };
-  sources_ = StationSources([this](int ch, int number, double x) {
-    return HookAnswer(acquisition_.hooks.calibrated_amount, std::optional<double>{}, ch, number, x);
-  });
 }
 
 void Station::WirePostrun() {
@@ -168,7 +160,7 @@ void Station::WirePostrun() {
   results_ctx_.measure.sources = &sources_;
   postrun_.settings = &settings_;
   postrun_.calibration = &calibration_;
-  postrun_.failed_email_dir = JoinPath(FolderOf(settings_.path()), "FailedEmails");
+  postrun_.failed_email_dir = JoinPath(FolderPart(settings_.path()), "FailedEmails");
   postrun_.hooks.close_program = [this] { CallHook(on_close_program); };
   acquisition_.integration = integration_;
   postrun_.integration = integration_;

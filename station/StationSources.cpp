@@ -14,8 +14,7 @@ std::optional<double> StationSources::ProgramValue(const Channel& channel,
 std::optional<double> StationSources::DataloggerValue(const Channel& channel,
                                                       double millivolts) const {
   return DataloggerConversion(channel, millivolts, [&](int component, double x) {
-    return calibrated_ ? calibrated_(channel.index, component, x)
-                       : CalibratedAmount(channel, component, x);
+    return CalibratedAmount(channel, component, x);
   });
 }
 

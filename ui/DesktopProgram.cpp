@@ -30,14 +30,7 @@
 
 namespace corv::ui {
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t dir_length = path.size() - FileNamePart(path).size();
-  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DesktopArguments ReadDesktopArguments(const std::vector<std::string>& args) {
   DesktopArguments a;
@@ -261,7 +254,7 @@ int RunDesktop(int argc, char** argv) {
   DesktopProgram program(host, clock, options);
   // One acquiring program per installation.
   InstallationLock lock;
-  if (std::string why; !lock.Acquire(FolderOf(program.settings_path()), why)) {
+  if (std::string why; !lock.Acquire(FolderPart(program.settings_path()), why)) {
     host.Warn(Message(text::kLockedInstallation, {why}));
     return 1;
   }

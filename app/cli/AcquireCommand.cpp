@@ -3,7 +3,6 @@
 // and no automatic restart is pending, each run's post-run actions (save,
 // results file, results log, ...), then the files written and the peaks.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "acquisition/RunControl.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/RecordJson.h"
+#include "core/FileIO.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
 #include "method/ControlFile.h"
@@ -122,16 +122,6 @@ class StopSignals {
   std::array<struct sigaction, 3> previous_{};
 };
 
-std::string FolderOf(const std::string& path) {
-  const size_t dir_length = path.size() - FileNamePart(path).size();
-  return dir_length > 1 ? path.substr(0, dir_length - 1) : ".";
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
@@ -144,14 +134,14 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
       args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
   const std::string control =
       args.positional.empty() ? std::string(kDefaultControlFile) : args.positional[0];
-  if (!IsRegularFile(control)) {
+  if (!FileExists(control)) {
     err << "corvantile-cli acquire: control file " << control << " not found\n";
     return 1;
   }
 
   // Two runners on one installation would write over each other's runs.
   InstallationLock lock;
-  if (std::string why; !lock.Acquire(FolderOf(settings_path), why)) {
+  if (std::string why; !lock.Acquire(FolderPart(settings_path), why)) {
     err << "corvantile-cli acquire: " << why << "\n";
     return 1;
   }

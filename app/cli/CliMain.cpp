@@ -1,7 +1,5 @@
 // corvantile-cli: the system without windows, for scripts, batch work and tests.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "core/FileIO.h"
 
 namespace corv::cli {
 
@@ -22,11 +21,6 @@ int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const std::vector<CliCommand>& Commands() {
   static const std::vector<CliCommand> commands = {
@@ -153,7 +147,7 @@ int Main(int argc, char** argv) {
       }
       // A settings file that is named must be there: its defaults would
       // otherwise stand in for the installation's settings without a word.
-      if (!args.settings_file.empty() && !IsRegularFile(args.settings_file))
+      if (!args.settings_file.empty() && !FileExists(args.settings_file))
         throw UsageError{"settings file " + args.settings_file + " not found"};
       return command.run(args, std::cout, std::cerr);
     } catch (const UsageError& e) {

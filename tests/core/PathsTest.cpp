@@ -27,6 +27,18 @@ TEST(PathsTest, SeparatorsAndFileNames) {
   }
 }
 
+TEST(PathsTest, FolderPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MELDRIX.INI", "."},
+      {"inst/MELDRIX.INI", "inst"},
+      {"/MELDRIX.INI", "/"},
+      {"/a/b/MELDRIX.INI", "/a/b"},
+      {"C:\\DATA\\RUN.CHR", "C:\\DATA"},
+      {"/data/runs/", "/data/runs"},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FolderPart(path), folder) << path;
+}
+
 TEST(PathsTest, JoinPath) {
   struct Case {
     const char* dir;
