@@ -126,6 +126,16 @@ constexpr CommandSpec kCommands[] = {
     {1426, None, "Ctrl+Alt+P", TB::None, false, "", "", "", ""},
     {9900, None, "Ctrl+Alt+D", TB::None, false, "", "", "", ""},
     {9904, None, "Ctrl+Alt+4", TB::None, false, "", "", "", ""},
+    // A channel's record dialogs (the view's menu items, for the current channel).
+    {5005, None, "", TB::None, false, "&Temperature...", "温度(&T)...",
+     "Edit the channel's temperature, pressure or gradient program\nProgram",
+     "编辑通道的温度、压力或梯度程序\n程序"},
+    {5006, None, "", TB::None, false, "&Events...", "事件(&E)...",
+     "Edit the channel's event table\nEvents", "编辑通道的事件表\n事件"},
+    {5008, None, "", TB::None, false, "&Integration...", "积分(&I)...",
+     "Edit the channel's integration parameters\nIntegration", "编辑通道的积分参数\n积分"},
+    {5009, None, "", TB::None, false, "&Postrun...", "运行后(&P)...",
+     "Edit the channel's post-run actions\nPostrun", "编辑通道的运行后操作\n运行后"},
 };
 
 }  // namespace

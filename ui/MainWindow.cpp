@@ -38,6 +38,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/Icons.h"
 #include "ui/QtHost.h"
+#include "ui/RecordCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 
@@ -502,6 +503,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       host_.Trace(Message(text::kUsingIniFile, {station_.settings().path()}));
       return;
     default:
+      if (RunRecordCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

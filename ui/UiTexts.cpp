@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "ui/Commands.h"
+#include "ui/RecordTexts.h"
 
 namespace corv::ui {
 
@@ -79,6 +80,7 @@ void RegisterUiTexts() {
       {kLockedInstallation, "This installation is in use: %s", "此安装正在使用中: %s"},
       {kNoAcquisition, "not acquiring", "未采集"},
   });
+  RegisterRecordTexts();
   for (const CommandSpec& c : CommandTable()) {
     if (!c.prompt.empty()) RegisterTexts({{c.id, c.prompt, c.prompt_zh}});
     if (!c.menu_text.empty()) RegisterTexts({{kMenuItemBase + c.id, c.menu_text, c.menu_text_zh}});

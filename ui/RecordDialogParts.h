@@ -1,0 +1,52 @@
+#pragma once
+// Small pieces the record dialogs share: texts by number, buttons and
+// fields carrying their control numbers, the OK/Cancel row, line-break
+// conversion between the edit controls and the records, and the questions.
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/Messages.h"
+#include "platform/Host.h"
+
+namespace corv::ui::parts {
+
+inline QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+inline QString T(int number) {
+  return Q(LookupString(number));
+}
+inline std::string S(const QString& s) {
+  return s.toStdString();
+}
+
+// A push button with its control number (tooltips) and object name "button<id>".
+QPushButton* Button(QWidget* parent, int text_number, int id);
+// A line edit with its control number and object name.
+QLineEdit* Field(QWidget* parent, const char* name, int id, int max_length = 0);
+// The OK and Cancel row: OK runs `on_ok` (which decides whether to accept).
+QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool with_cancel = true);
+
+// Records keep line breaks as CR LF; edit controls use LF.
+std::string ToRecordLines(const QString& text);
+QString FromRecordLines(std::string_view text);
+
+// "Nothing to select" / "You must select %s before doing this".
+void TellNothingToSelect(Host& host);
+void TellMustSelect(Host& host, int what_number);
+
+// The manual-integration question: true when the channel has no point set
+// by hand, or the user answers Yes.
+bool ConfirmOverwriteManual(Host& host, bool has_manual_points);
+
+// A yes/no question; true for Yes.
+bool AskYesNo(Host& host, const std::string& text);
+
+}  // namespace corv::ui::parts
