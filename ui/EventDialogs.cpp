@@ -75,6 +75,7 @@ EventDialog::EventDialog(const EventEntry& entry,
   auto* time_row = new QHBoxLayout;
   time_row->addWidget(new QLabel(T(text::kTimeMinutes), this));
   time_->setText(Q(MinutesText(entry.time, 3, decimal_point)));
+  time_->setMaximumWidth(time_->fontMetrics().averageCharWidth() * 14);
   time_row->addWidget(time_);
   time_row->addStretch();
   layout->addLayout(time_row);

@@ -58,7 +58,8 @@ FileNameListDialog::FileNameListDialog(std::string_view list, QWidget* parent)
     auto* item = new QListWidgetItem(Q(name), rows_);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
-  rows_->addItem(T(text::kClickToAdd));
+  auto* add = new QListWidgetItem(T(text::kClickToAdd), rows_);
+  add->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
   connect(rows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (rows_->row(item) == rows_->count() - 1) AddRow();
   });

@@ -148,6 +148,12 @@ class ProgramPlot : public QWidget {
     p.drawText(QPoint(2, box.top() + fm.ascent() / 2), top_text);
     p.drawText(QPoint(2, box.bottom()), Q(FieldText(0, 2, decimal_point_)));
     p.drawText(QPoint(box.right() - fm.horizontalAdvance(time_text), height() - 2), time_text);
+    // A tick at every whole minute inside the time range.
+    const int tick = std::max(3, fm.height() / 4);
+    for (int m = 1; m < minutes; ++m) {
+      const int x = box.left() + static_cast<int>(box.width() * m / minutes);
+      p.drawLine(x, box.bottom(), x, box.bottom() - tick);
+    }
     const auto at = [&](double t_mm, int32_t value) {
       return QPointF(box.left() + box.width() * t_mm / (minutes * 1000.0),
                      box.bottom() - box.height() * Units(value) / top);
@@ -196,8 +202,13 @@ ProgramDialog::ProgramDialog(Station& station, int channel, QWidget* parent)
   list_->setRootIsDecorated(false);
   list_->setHeaderLabels({T(text::kInitColumn + kind_), T(text::kHoldColumn), T(text::kRampColumn),
                           T(text::kFinalColumn + kind_)});
-  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  list_->setMinimumHeight(list_->fontMetrics().lineSpacing() * 8);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setMinimumSectionSize(list_->fontMetrics().averageCharWidth() * 8);
+  list_->header()->setSectionResizeMode(QHeaderView::Stretch);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  list_->setMinimumSize(list_->fontMetrics().averageCharWidth() * 52,
+                        list_->fontMetrics().lineSpacing() * 8);
   body->addWidget(list_, 1);
   auto* buttons = new QVBoxLayout;
   const std::pair<int, void (ProgramDialog::*)()> actions[] = {
@@ -238,7 +249,8 @@ void ProgramDialog::ShowProgram() {
     auto* item = new QTreeWidgetItem(
         list_, {fixed("%.2f", Units(s.start_value)), fixed("%8.3f", s.hold_time / 1000.0),
                 fixed("%8.3f", s.ramp_rate / 100.0), fixed("%.2f", Units(s.end_value))});
-    for (int col = 1; col < 3; ++col) item->setTextAlignment(col, Qt::AlignRight);
+    for (int col = 0; col < 4; ++col)
+      item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
   }
   plot_->update();
 }
