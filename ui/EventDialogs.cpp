@@ -302,6 +302,7 @@ EventsDialog::EventsDialog(Station& station, int channel, QWidget* parent)
     QPushButton* b = Button(this, label, id++);
     connect(b, &QPushButton::clicked, this, [this, a = action] { (this->*a)(); });
     buttons->addWidget(b);
+    if (label == text::kClear) clear_ = b;
   }
   QPushButton* print = Button(this, text::kPrint, id);
   print->setEnabled(false);
@@ -323,6 +324,7 @@ Channel& EventsDialog::channel() {
 void EventsDialog::ShowTable() {
   const Channel& c = channel();
   file_->setText(Q(c.event_file.str()));
+  if (clear_ != nullptr) clear_->setEnabled(!c.events.empty());
   list_->clear();
   for (const EventEntry& row : c.events) {
     const std::string_view relay = EventRelayName(station_.channels(), row);

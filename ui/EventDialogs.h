@@ -118,6 +118,7 @@ class EventsDialog : public QDialog {
   char decimal_point_;
   QLabel* file_;
   QListWidget* list_;
+  QPushButton* clear_ = nullptr;
   bool table_changed_ = false;
   bool method_changed_ = false;
 };

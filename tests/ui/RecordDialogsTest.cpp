@@ -265,6 +265,16 @@ TEST_F(RecordDialogsTest, EventTableButtonsNeedARowAndClearEmptiesTheFileName) {
   EXPECT_EQ(c.events.back().time, 600);
   EXPECT_EQ(LastEventShift(), -1400);  // offered next time
 
+  // Change takes the row out and puts the edited copy back by time.
+  d.list()->setCurrentRow(0);
+  OnNextDialog([](QDialog& e) {
+    SetText(e, "time", "0.7");
+    e.accept();
+  });
+  d.Change();
+  EXPECT_EQ(c.events.front().time, 600);
+  EXPECT_EQ(c.events.back().time, 700);
+
   c.event_file = "old.evt";
   answer = Answer::No;
   d.Clear();
