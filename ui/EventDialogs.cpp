@@ -162,7 +162,7 @@ void EventDialog::BrowseSound() {
   r.filter = LookupString(text::kWaveFilter);
   r.extension = "WAV";
   r.proposed = S(sound_->text());
-  const std::string chosen = RecordFileAsker()(this, r);
+  const std::string chosen = AskRecordFile(this, r);
   if (!chosen.empty()) sound_->setText(Q(chosen));
 }
 
@@ -410,7 +410,7 @@ void EventsDialog::Load() {
   r.extension = "EVT";
   r.dir = station_.method().overall.data_file_path.str();
   r.proposed = channel().event_file.str();
-  const std::string chosen = RecordFileAsker()(this, r);
+  const std::string chosen = AskRecordFile(this, r);
   if (chosen.empty()) return;
   Channel& c = channel();
   const std::string previous = c.event_file.str();
@@ -432,7 +432,7 @@ void EventsDialog::Save() {
   r.extension = "EVT";
   r.dir = station_.method().overall.data_file_path.str();
   r.proposed = channel().event_file.str();
-  const std::string chosen = RecordFileAsker()(this, r);
+  const std::string chosen = AskRecordFile(this, r);
   if (chosen.empty()) return;
   if (WriteEventFile(channel(), chosen, station_.host())) {
     channel().event_file = chosen;

@@ -308,7 +308,7 @@ void ProgramDialog::Load() {
   r.extension = kExtensions[kind_];
   r.dir = station_.method().overall.data_file_path.str();
   r.proposed = channel().temp_file.str();
-  const std::string chosen = RecordFileAsker()(this, r);
+  const std::string chosen = AskRecordFile(this, r);
   if (chosen.empty()) return;
   channel().temp_file = chosen;
   // A file that cannot be read leaves no program; the method then names none.
@@ -325,7 +325,7 @@ void ProgramDialog::Save() {
   r.extension = kExtensions[kind_];
   r.dir = station_.method().overall.data_file_path.str();
   r.proposed = channel().temp_file.str();
-  const std::string chosen = RecordFileAsker()(this, r);
+  const std::string chosen = AskRecordFile(this, r);
   if (chosen.empty()) return;
   if (WriteProgramFile(channel(), chosen, station_.host())) {
     channel().temp_file = chosen;

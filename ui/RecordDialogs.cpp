@@ -59,6 +59,11 @@ FileAsker& RecordFileAsker() {
   return asker;
 }
 
+std::string AskRecordFile(QWidget* parent, const FileRequest& request) {
+  if (RecordFileAsker()) return RecordFileAsker()(parent, request);
+  return AskWithQt(parent, request, false);
+}
+
 namespace {
 
 // The asker in force: the test's, else Qt's file dialog.

@@ -48,5 +48,7 @@ struct FileRequest {
 // Asks for a file; empty when cancelled. Tests replace it.
 using FileAsker = std::function<std::string(QWidget* parent, const FileRequest& request)>;
 FileAsker& RecordFileAsker();
+// Asks through RecordFileAsker, or Qt's file dialog when none is set.
+std::string AskRecordFile(QWidget* parent, const FileRequest& request);
 
 }  // namespace corv::ui
