@@ -11,9 +11,9 @@
 namespace corv {
 
 struct UsbSerialDevice {
-  std::string name;     // "ttyACM0"
-  std::string device;   // "/dev/ttyACM0"
-  std::string vendor;   // four hexadecimal digits, lower case as sysfs gives them
+  std::string name;    // "ttyACM0"
+  std::string device;  // "/dev/ttyACM0"
+  std::string vendor;  // four hexadecimal digits, lower case as sysfs gives them
   std::string product;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/SettingsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,6 +503,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       host_.Trace(Message(text::kUsingIniFile, {station_.settings().path()}));
       return;
     default:
+      if (RunSettingsCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

@@ -175,8 +175,7 @@ TEST(SerialPortsTest, TheArduinoIsFoundByItsUsbIdentifiersAndItsComNumber) {
   namespace fs = std::filesystem;
   test::TempDir dir;
   const fs::path root = dir.File("sys");
-  auto usb = [&](const std::string& tty, const std::string& dev, const char* vid,
-                 const char* pid) {
+  auto usb = [&](const std::string& tty, const std::string& dev, const char* vid, const char* pid) {
     const fs::path device = root / "devices" / dev;
     fs::create_directories(device / "1.0");
     std::ofstream(device / "idVendor") << vid << "\n";
