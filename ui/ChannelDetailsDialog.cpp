@@ -46,7 +46,9 @@ ChannelDetailsDialog::ChannelDetailsDialog(Station& station, int channel, QWidge
   auto* grid = new QGridLayout;
   int row = 0;
   auto line = [&](int label, QWidget* field, int unit = 0) {
-    grid->addWidget(new QLabel(T(L + label), this), row, 0);
+    auto* caption = new QLabel(T(L + label), this);
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, 0);
     grid->addWidget(field, row, 1);
     if (unit != 0) grid->addWidget(new QLabel(T(L + unit), this), row, 2);
     ++row;
@@ -99,10 +101,14 @@ ChannelDetailsDialog::ChannelDetailsDialog(Station& station, int channel, QWidge
   more->addWidget(overlay_channel, 1, 1);
   relative_start = Numbered(new QLineEdit(WholeMinutes(c.relative_start, point_), this), 1013);
   unretained = Numbered(new QLineEdit(WholeMinutes(c.unretained, point_), this), 1014);
-  more->addWidget(new QLabel(T(L + 11), this), 2, 0);
+  auto* relative_label = new QLabel(T(L + 11), this);
+  relative_label->setBuddy(relative_start);
+  more->addWidget(relative_label, 2, 0);
   more->addWidget(relative_start, 2, 1);
   more->addWidget(new QLabel(T(L + 2), this), 2, 2);
-  more->addWidget(new QLabel(T(L + 12), this), 3, 0);
+  auto* unretained_label = new QLabel(T(L + 12), this);
+  unretained_label->setBuddy(unretained);
+  more->addWidget(unretained_label, 3, 0);
   more->addWidget(unretained, 3, 1);
   more->addWidget(new QLabel(T(L + 2), this), 3, 2);
   layout->addLayout(more);

@@ -67,6 +67,7 @@ QWidget* ChannelsDialog::MakeRow(QWidget* parent, int channel, bool with_label) 
   row.active = Numbered(new QCheckBox(T(text::kChannelSwitches + 0), widget), base + 1);
   row.display = Numbered(new QCheckBox(T(text::kChannelSwitches + 1), widget), base + 2);
   row.integrate = Numbered(new QCheckBox(T(text::kChannelSwitches + 2), widget), base + 3);
+  row.label->setBuddy(row.active);
   row.active->setChecked(c.active != 0);
   row.display->setChecked(c.display != 0);
   row.integrate->setChecked(c.integrate != 0);

@@ -39,6 +39,12 @@ QCheckBox* Check(QWidget* parent, int label, int id, int32_t value) {
   return box;
 }
 
+QLabel* Caption(QWidget* parent, int label, QWidget* buddy) {
+  auto* caption = new QLabel(T(L + label), parent);
+  caption->setBuddy(buddy);
+  return caption;
+}
+
 int32_t Flag(const QCheckBox* box) {
   return box->isChecked() ? 1 : 0;
 }
@@ -65,7 +71,7 @@ OverallDialog::OverallDialog(Station& station, QWidget* parent)
   auto* top = new QGridLayout;
   unknown_label = Numbered(new QLineEdit(Q(o.unknown_label.str()), this), 1000);
   unknown_label->setMaxLength(15);
-  top->addWidget(new QLabel(T(L + 1), this), 0, 0);
+  top->addWidget(Caption(this, 1, unknown_label), 0, 0);
   top->addWidget(unknown_label, 0, 1);
   retention_windows = Check(this, 2, 1001, o.show_retention_windows);
   top->addWidget(retention_windows, 1, 0, 1, 2);
@@ -77,7 +83,7 @@ OverallDialog::OverallDialog(Station& station, QWidget* parent)
   top->addWidget(board, 2, 1);
   port = Numbered(new QLineEdit(QString::number(first.port_number), this), 1003);
   port->setValidator(new QIntValidator(0, 9999, this));
-  top->addWidget(new QLabel(T(L + 9), this), 3, 0);
+  top->addWidget(Caption(this, 9, port), 3, 0);
   top->addWidget(port, 3, 1);
   rate = Numbered(new QComboBox(this), 1004);
   for (const char* name : kRateNames) rate->addItem(name);
@@ -102,9 +108,9 @@ OverallDialog::OverallDialog(Station& station, QWidget* parent)
       new QLineEdit(Q(ShowReal(o.gradient_min / GradientScale(), 3, point_)), gradient), 1010);
   gradient_max = Numbered(
       new QLineEdit(Q(ShowReal(o.gradient_max / GradientScale(), 3, point_)), gradient), 1011);
-  gg->addWidget(new QLabel(T(19214), gradient));
+  gg->addWidget(new QLabel(T(text::kDetailsLabels + 5), gradient));  // "Min:"
   gg->addWidget(gradient_min);
-  gg->addWidget(new QLabel(T(19215), gradient));
+  gg->addWidget(new QLabel(T(text::kDetailsLabels + 4), gradient));  // "Max:"
   gg->addWidget(gradient_max);
   gg->addWidget(new QLabel(T(L + 18), gradient));
   left->addWidget(gradient);
@@ -139,7 +145,7 @@ OverallDialog::OverallDialog(Station& station, QWidget* parent)
   mdl_limit = Numbered(new QLineEdit(Q(ShowReal(o.mdl_limit, 1, point_)), this), 1018);
   mdl_name = Numbered(new QLineEdit(Q(o.mdl_limit_name.str()), this), 1019);
   mdl_name->setMaxLength(8);
-  mdl->addWidget(new QLabel(T(L + 28), this));
+  mdl->addWidget(Caption(this, 28, mdl_limit));
   mdl->addWidget(mdl_limit);
   mdl->addWidget(new QLabel(T(L + 29), this));
   mdl->addWidget(mdl_name);
@@ -147,7 +153,7 @@ OverallDialog::OverallDialog(Station& station, QWidget* parent)
   auto* path = new QHBoxLayout;
   data_path = Numbered(new QLineEdit(Q(o.data_file_path.str()), this), 1020);
   data_path->setMaxLength(250);
-  path->addWidget(new QLabel(T(L + 30), this));
+  path->addWidget(Caption(this, 30, data_path));
   path->addWidget(data_path);
   left->addLayout(path);
   auto* title = new QHBoxLayout;
