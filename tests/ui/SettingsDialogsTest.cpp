@@ -14,8 +14,8 @@
 #include <fstream>
 
 #include "core/Paths.h"
-#include "method/SettingsKeys.h"
 #include "method/ControlFile.h"
+#include "method/SettingsKeys.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/ChannelDetailsDialog.h"
 #include "ui/ChannelsDialog.h"
@@ -108,8 +108,8 @@ TEST(SettingsDialogsTest, DetailsStoreTheirConventions) {
     const char* text;
     int32_t stored;
   };
-  for (const Case& k : {Case{true, "7", -1}, Case{true, "abc", -1}, Case{true, "3", 2},
-                        Case{false, "3", -1}}) {
+  for (const Case& k :
+       {Case{true, "7", -1}, Case{true, "abc", -1}, Case{true, "3", 2}, Case{false, "3", -1}}) {
     ChannelDetailsDialog d(station, 1);
     d.baseline->setChecked(k.checked);
     d.baseline_channel->setText(k.text);
