@@ -1,13 +1,18 @@
 #pragma once
-// Relays switched straight through the driver, with the shared relay flags
-// kept in channel 1's record. Stands in for the relay window and pump links
-// until they are wired in: pumps and autosampler scripts go nowhere.
+// The eight relays A..H, switched through the driver, with their flags kept
+// in channel 1's record: the relay window, every channel's events and the
+// datalogger's autoranging all act on this one set. Pump events go to the
+// serial pump links; the relay window is told of every change.
+
+#include <functional>
 
 #include "acquisition/AcquisitionDriver.h"
 #include "core/Channel.h"
 #include "method/EventTable.h"
 
 namespace corv {
+
+class PumpLinks;
 
 class DriverRelays : public EventActions {
  public:
@@ -16,13 +21,24 @@ class DriverRelays : public EventActions {
 
   // `relay` 0..7; others are ignored.
   void SetRelay(int relay, bool on) override;
-  void RefreshRelayWindow() override {}
-  void Pump(int, bool) override {}
+  void ToggleRelay(int relay);
+  // The driver's clear_relays and the channel's eight flags.
+  void ClearRelays(int channel);
+  bool relay_on(int relay) const;
+
+  void RefreshRelayWindow() override;
+  // `pump` 1..6 as events number them; others do nothing.
+  void Pump(int pump, bool start) override;
   void SendAutosamplerScript(const std::string&) override {}
+
+  void set_pumps(PumpLinks* pumps) { pumps_ = pumps; }
+  // The relay window, while one is open.
+  std::function<void()> refresh_window;
 
  private:
   ChannelTable& channels_;
   AcquisitionDriver& driver_;
+  PumpLinks* pumps_ = nullptr;
 };
 
 }  // namespace corv

@@ -72,6 +72,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
       method_ctx_{channels_, method_, host_, &settings_, credentials_.get(), options_.program_dir},
       driver_(options_.loader != nullptr ? *options_.loader : dlopen_loader_),
       relays_(channels_, driver_),
+      pumps_(channels_, settings_, host_),
       acquisition_(channels_, driver_, clock, host_, settings_, relays_),
       programs_(channels_, method_.overall, &settings_),
       results_ctx_{channels_,
@@ -148,6 +149,11 @@ void Station::WireAcquisition() {
   programs_.hooks.datalogger_value = [this](int channel, double mv) {
     return DataloggerValue(acquisition_, channel, mv);
   };
+  // Serial pumps follow the driver: closed when it is forgotten, opened
+  // after every successful initialisation.
+  relays_.set_pumps(&pumps_);
+  driver_.set_pump_links([this] { pumps_.Close(); }, [this] { pumps_.Open(); });
+  programs_.hooks.pump_flow = [this](int channel, int32_t value) { pumps_.Flow(channel, value); };
   hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
   hooks.output_tick = [this] { programs_.OutputTick(); };
 }

@@ -16,6 +16,7 @@
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/DriverLibrary.h"
 #include "acquisition/DriverRelays.h"
+#include "acquisition/PumpLinks.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
 #include "integration/IntegrationContext.h"
@@ -66,6 +67,8 @@ class Station {
   IntegrationContext& integration() { return integration_; }
   ResultsContext& results() { return results_ctx_; }
   ProgramOutput& programs() { return programs_; }
+  DriverRelays& relays() { return relays_; }
+  PumpLinks& pumps() { return pumps_; }
   const QuantContext& quant() const { return quant_; }
   const CalibrationContext& calibration() const { return calibration_; }
   CalibrationFileHooks& calibration_hooks() { return calibration_hooks_; }
@@ -116,6 +119,7 @@ class Station {
   DlopenLoader dlopen_loader_;
   AcquisitionDriver driver_;
   DriverRelays relays_;
+  PumpLinks pumps_;
   AcquisitionContext acquisition_;
   ProgramOutput programs_;
 

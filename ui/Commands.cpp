@@ -112,6 +112,13 @@ constexpr CommandSpec kCommands[] = {
     {40010, None, "", TB::Acquisition, false, "", "",
      "Run status of timebase 4: press to start or stop (Ctrl: with post-run)\nTimebase 4",
      "时基 4 运行状态: 按下启动或停止 (Ctrl: 含运行后处理)\n时基 4"},
+    // Settings dialogs and the relay/pump window.
+    {1200, Edit, "", TB::Main, false, "C&hannels...", "通道(&H)...",
+     "Set up the six channels\nChannels", "设置六个通道\n通道"},
+    {1201, Edit, "", TB::None, false, "&Overall...", "全局设置(&O)...",
+     "Method-wide settings and the acquisition board\nOverall", "方法全局设置和采集卡\n全局设置"},
+    {1301, View, "", TB::None, false, "Relay/pump &window", "继电器/泵窗口(&W)",
+     "Open or close the relay and pump window\nRelays", "打开或关闭继电器和泵窗口\n继电器"},
     // Commands reached by their keys only.
     {9000, None, "Ctrl+A", TB::None, false, "", "", "", ""},
     {9001, None, "Ctrl+B", TB::None, false, "", "", "", ""},

@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/SettingsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -504,6 +505,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       return;
     default:
       if (RunRecordCommand(*this, station_, id, modifiers)) return;
+      if (RunSettingsCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

@@ -19,6 +19,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -73,6 +74,13 @@ const std::vector<CliCommand>& Commands() {
        {"method", "out", "jobs"},
        {},
        RunProcess},
+      {"serial-ports",
+       "serial-ports [--sysfs ROOT] [--json]",
+       "the COM port mapping of the settings file, the USB serial devices with their COM\n"
+       "      numbers, and the Arduino board the overall settings would find",
+       {"sysfs"},
+       {},
+       RunSerialPorts},
   };
   return commands;
 }

@@ -1,0 +1,85 @@
+#include "ui/SettingsCommands.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include "station/Station.h"
+#include "ui/ChannelsDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/OverallDialog.h"
+#include "ui/RelayWindow.h"
+#include "ui/SettingsDialogSupport.h"
+
+namespace corv::ui {
+
+namespace {
+
+QPointer<RelayWindow>& RelayWindowPointer() {
+  static QPointer<RelayWindow> window;
+  return window;
+}
+
+void ToggleRelayWindow(MainWindow& window, Station& station) {
+  QPointer<RelayWindow>& open = RelayWindowPointer();
+  QAction* item = window.action(kRelayWindowCommand);
+  if (item != nullptr) item->setCheckable(true);
+  if (open != nullptr) {
+    open->close();
+    delete open;
+    station.relays().refresh_window = nullptr;
+    if (item != nullptr) item->setChecked(false);
+    return;
+  }
+  open = new RelayWindow(station, &window);
+  station.relays().refresh_window = [] {
+    if (RelayWindowPointer() != nullptr) RelayWindowPointer()->Refresh();
+  };
+  QObject::connect(open, &QDialog::finished, &window, [item] {
+    if (item != nullptr) item->setChecked(false);
+  });
+  open->show();
+  if (item != nullptr) item->setChecked(true);
+}
+
+// The periodic save period lives with the main window's timer; the dialog
+// reads and sets it through the options.
+void WireAutosave(MainWindow& window) {
+  static double minutes = 0;
+  SettingsDialogOptions& options = SettingsOptions();
+  if (!options.autosave_minutes) options.autosave_minutes = [] { return minutes; };
+  if (!options.set_autosave_minutes)
+    options.set_autosave_minutes = [&window](double m) {
+      minutes = m;
+      window.SetAutosaveMinutes(m);
+    };
+}
+
+}  // namespace
+
+RelayWindow* OpenRelayWindow() {
+  return RelayWindowPointer();
+}
+
+bool RunSettingsCommand(MainWindow& window, Station& station, int id,
+                        Qt::KeyboardModifiers modifiers) {
+  switch (id) {
+    case kChannelsCommand:
+      if (ShowChannelsDialog(&window, station, modifiers.testFlag(Qt::ControlModifier)))
+        window.LayOutView();
+      return true;
+    case kOverallCommand:
+      WireAutosave(window);
+      if (ShowOverallDialog(&window, station)) {
+        window.Redraw(-1);
+        window.UpdateTitle();
+      }
+      return true;
+    case kRelayWindowCommand:
+      ToggleRelayWindow(window, station);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace corv::ui
