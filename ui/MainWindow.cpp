@@ -1,5 +1,4 @@
 #include "ui/MainWindow.h"
-#include "ui/SettingsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +39,7 @@
 #include "ui/Icons.h"
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
+#include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 

@@ -7,6 +7,7 @@
 #include "ui/ChannelsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/OverallDialog.h"
+#include "ui/RecordDialogs.h"
 #include "ui/RelayWindow.h"
 #include "ui/SettingsDialogSupport.h"
 
@@ -46,12 +47,32 @@ void ToggleRelayWindow(MainWindow& window, Station& station) {
 void WireAutosave(MainWindow& window) {
   static double minutes = 0;
   SettingsDialogOptions& options = SettingsOptions();
-  if (!options.autosave_minutes) options.autosave_minutes = [] { return minutes; };
-  if (!options.set_autosave_minutes)
-    options.set_autosave_minutes = [&window](double m) {
-      minutes = m;
-      window.SetAutosaveMinutes(m);
-    };
+  // Set on every use: the window of an earlier use may be gone.
+  options.autosave_minutes = [] { return minutes; };
+  options.set_autosave_minutes = [&window](double m) {
+    minutes = m;
+    window.SetAutosaveMinutes(m);
+  };
+}
+
+// The Channels dialog's buttons for the channel's record dialogs.
+void WireRecordDoors(MainWindow& window, Station& station) {
+  SettingsOptions().open_record_dialog = [&window, &station](int which, int channel) {
+    switch (which) {
+      case kTemperatureDialog:
+        return EditProgram(&window, station, channel);
+      case kEventsDialog:
+        return EditEvents(&window, station, channel);
+      case kIntegrationDialog:
+        return EditIntegration(&window, station, channel);
+      case kPostrunDialog:
+        return EditPostrun(&window, station, channel);
+      case kCommentsDialog:
+        return EditComments(&window, station, channel);
+      default:
+        return false;
+    }
+  };
 }
 
 }  // namespace
@@ -64,6 +85,7 @@ bool RunSettingsCommand(MainWindow& window, Station& station, int id,
                         Qt::KeyboardModifiers modifiers) {
   switch (id) {
     case kChannelsCommand:
+      WireRecordDoors(window, station);
       if (ShowChannelsDialog(&window, station, modifiers.testFlag(Qt::ControlModifier)))
         window.LayOutView();
       return true;

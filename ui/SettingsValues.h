@@ -9,24 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "ui/ValueFields.h"
+
 namespace corv::ui {
 
-// The first character of the user's decimal separator.
-char DialogDecimalPoint();
-
-// `value` with `decimals` decimals, "." replaced by `point`.
-std::string ShowReal(double value, int decimals, char point);
+// The shared number fields under the names the settings dialogs use.
+inline std::string ShowReal(double value, int decimals, char point) {
+  return FieldText(value, decimals, point);
+}
 // Milli-minutes as minutes with three decimals.
-std::string ShowMinutes(int32_t milli_minutes, char point);
-
-// Minutes to milli-minutes: x * 1000 rounded half away from zero.
-int32_t MilliMinutes(double minutes);
-
-// The number at the start of `text` with `point` read as the decimal point;
-// false (and `value` untouched) when the text does not begin with a number.
-bool ReadReal(std::string_view text, char point, double& value);
-// A time in minutes into milli-minutes; false (untouched) when it does not read.
-bool ReadMinutes(std::string_view text, char point, int32_t& milli_minutes);
+inline std::string ShowMinutes(int32_t milli_minutes, char point) {
+  return MinutesText(milli_minutes, 3, point);
+}
+inline int32_t MilliMinutes(double minutes) {
+  return MinutesToMm(minutes);
+}
+inline bool ReadReal(std::string_view text, char point, double& value) {
+  return ReadField(text, point, value);
+}
 
 // An unsigned whole number; text that is not one (or is negative) reads as 0.
 int32_t ReadWhole(std::string_view text);

@@ -72,9 +72,11 @@ std::string MinutesText(int32_t mm, int decimals, char decimal_point) {
   return FieldText(mm / 1000.0, decimals, decimal_point);
 }
 
-void ReadMinutes(std::string_view text, char decimal_point, int32_t& mm) {
+bool ReadMinutes(std::string_view text, char decimal_point, int32_t& mm) {
   double minutes = 0;
-  if (ReadField(text, decimal_point, minutes)) mm = MinutesToMm(minutes);
+  if (!ReadField(text, decimal_point, minutes)) return false;
+  mm = MinutesToMm(minutes);
+  return true;
 }
 
 }  // namespace corv::ui

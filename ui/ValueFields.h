@@ -34,8 +34,8 @@ int32_t RoundScaled(double value, double scale);
 int32_t MinutesToMm(double minutes);
 
 // A field of minutes: its text shown with `decimals`, read back into
-// milli-minutes; an unreadable text keeps `mm`.
+// milli-minutes; an unreadable text keeps `mm` and gives false.
 std::string MinutesText(int32_t mm, int decimals, char decimal_point);
-void ReadMinutes(std::string_view text, char decimal_point, int32_t& mm);
+bool ReadMinutes(std::string_view text, char decimal_point, int32_t& mm);
 
 }  // namespace corv::ui
