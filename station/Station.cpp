@@ -13,6 +13,7 @@
 #include "platform/Host.h"
 #include "quant/CalibrationCurve.h"
 #include "quant/ComponentFile.h"
+#include "tools/UserCalc.h"
 
 namespace corv {
 
@@ -162,6 +163,11 @@ void Station::WirePostrun() {
   postrun_.calibration = &calibration_;
   postrun_.failed_email_dir = JoinPath(FolderPart(settings_.path()), "FailedEmails");
   postrun_.hooks.close_program = [this] { CallHook(on_close_program); };
+  postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
+    if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())
+      return std::nullopt;
+    return EvaluateCalc(record.component, &record, 7, channels_[channel], &results_ctx_.measure);
+  };
   acquisition_.integration = integration_;
   postrun_.integration = integration_;
   InstallPostrunHooks(acquisition_, postrun_);
