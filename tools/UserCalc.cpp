@@ -72,7 +72,8 @@ void RegisterCalcTexts() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const CalcMessage& m : kMessages) RegisterTexts({{m.number, m.english, m.chinese}});
-    RegisterTexts({{kOkText, "OK", "正确"}, {kAtPositionText, "%s at position %d", "%s (位置 %d)"}});
+    RegisterTexts(
+        {{kOkText, "OK", "正确"}, {kAtPositionText, "%s at position %d", "%s (位置 %d)"}});
   });
 }
 
@@ -81,8 +82,12 @@ void RegisterCalcTexts() {
 constexpr bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -122,7 +127,9 @@ const CalcField kText{"Text", ValueType::Text, 0};
 const CalcField kInner{"Inner", ValueType::Text, 0};
 const CalcField kValue{"Value", ValueType::Numeric, 0};
 
-double Arg(const TokenFunction& t, int i) { return t.arguments[static_cast<size_t>(i)]->number; }
+double Arg(const TokenFunction& t, int i) {
+  return t.arguments[static_cast<size_t>(i)]->number;
+}
 const std::string& ArgText(const TokenFunction& t, int i) {
   return t.arguments[static_cast<size_t>(i)]->text;
 }
@@ -136,32 +143,82 @@ void Unary(TokenFunction& t, CalcContext&) {
   t.number = F(Arg(t, 0));
 }
 
-double Add(double a, double b) { return a + b; }
-double Sub(double a, double b) { return a - b; }
-double Mul(double a, double b) { return a * b; }
-double Div(double a, double b) { return b == 0 ? 0 : a / b; }
-double Pow(double a, double b) { return a <= 0 ? 0 : std::pow(a, b); }
-double Min(double a, double b) { return a < b ? a : b; }
-double Max(double a, double b) { return a > b ? a : b; }
-double Sqrt(double a) { return a <= 0 ? 0 : std::sqrt(a); }
-double Logn(double a) { return a <= 0 ? 0 : std::log(a); }
-double Log10(double a) { return a <= 0 ? 0 : std::log10(a); }
-double Exp(double a) { return std::exp(a); }
-double Sin(double a) { return std::sin(a); }
-double Cos(double a) { return std::cos(a); }
-double Tan(double a) { return std::tan(a); }
-double Le(double a, double b) { return a <= b ? 1 : 0; }
-double Ge(double a, double b) { return a >= b ? 1 : 0; }
-double Ne(double a, double b) { return a != b ? 1 : 0; }
-double Eq(double a, double b) { return a == b ? 1 : 0; }
-double Lt(double a, double b) { return a < b ? 1 : 0; }
-double Gt(double a, double b) { return a > b ? 1 : 0; }
-double And(double a, double b) { return a != 0 && b != 0 ? 1 : 0; }
-double Or(double a, double b) { return a != 0 || b != 0 ? 1 : 0; }
+double Add(double a, double b) {
+  return a + b;
+}
+double Sub(double a, double b) {
+  return a - b;
+}
+double Mul(double a, double b) {
+  return a * b;
+}
+double Div(double a, double b) {
+  return b == 0 ? 0 : a / b;
+}
+double Pow(double a, double b) {
+  return a <= 0 ? 0 : std::pow(a, b);
+}
+double Min(double a, double b) {
+  return a < b ? a : b;
+}
+double Max(double a, double b) {
+  return a > b ? a : b;
+}
+double Sqrt(double a) {
+  return a <= 0 ? 0 : std::sqrt(a);
+}
+double Logn(double a) {
+  return a <= 0 ? 0 : std::log(a);
+}
+double Log10(double a) {
+  return a <= 0 ? 0 : std::log10(a);
+}
+double Exp(double a) {
+  return std::exp(a);
+}
+double Sin(double a) {
+  return std::sin(a);
+}
+double Cos(double a) {
+  return std::cos(a);
+}
+double Tan(double a) {
+  return std::tan(a);
+}
+double Le(double a, double b) {
+  return a <= b ? 1 : 0;
+}
+double Ge(double a, double b) {
+  return a >= b ? 1 : 0;
+}
+double Ne(double a, double b) {
+  return a != b ? 1 : 0;
+}
+double Eq(double a, double b) {
+  return a == b ? 1 : 0;
+}
+double Lt(double a, double b) {
+  return a < b ? 1 : 0;
+}
+double Gt(double a, double b) {
+  return a > b ? 1 : 0;
+}
+double And(double a, double b) {
+  return a != 0 && b != 0 ? 1 : 0;
+}
+double Or(double a, double b) {
+  return a != 0 || b != 0 ? 1 : 0;
+}
 
-void Pi(TokenFunction& t, CalcContext&) { t.number = 3.141592653589793; }
-void Ifs(TokenFunction& t, CalcContext&) { t.text = Arg(t, 0) != 0 ? ArgText(t, 1) : ArgText(t, 2); }
-void If(TokenFunction& t, CalcContext&) { t.number = Arg(t, 0) != 0 ? Arg(t, 1) : Arg(t, 2); }
+void Pi(TokenFunction& t, CalcContext&) {
+  t.number = 3.141592653589793;
+}
+void Ifs(TokenFunction& t, CalcContext&) {
+  t.text = Arg(t, 0) != 0 ? ArgText(t, 1) : ArgText(t, 2);
+}
+void If(TokenFunction& t, CalcContext&) {
+  t.number = Arg(t, 0) != 0 ? Arg(t, 1) : Arg(t, 2);
+}
 void Length(TokenFunction& t, CalcContext&) {
   const std::string& s = ArgText(t, 0);
   t.number = CharIndex(s, s.size());
@@ -299,8 +356,7 @@ class Parser {
     double value = 0;
     const auto [ptr, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value,
                                            std::chars_format::fixed);
-    if (ec == std::errc::invalid_argument || ptr == literal.data())
-      return Error(kNumberSyntax, s);
+    if (ec == std::errc::invalid_argument || ptr == literal.data()) return Error(kNumberSyntax, s);
     auto token = std::make_unique<TokenNumericLiteral>();
     token->value = value;
     Span(*token, s, p, s, p);
@@ -443,9 +499,8 @@ class Parser {
     auto token = std::make_unique<TokenFunction>();
     token->function = index;
     token->value_type = op.result_type;
-    Span(*token, static_cast<size_t>(left->start),
-         SkipSpace(static_cast<size_t>(right->end), to), name_start,
-         name_start + std::string_view(op.name).size());
+    Span(*token, static_cast<size_t>(left->start), SkipSpace(static_cast<size_t>(right->end), to),
+         name_start, name_start + std::string_view(op.name).size());
     left->parent = token.get();
     right->parent = token.get();
     token->arguments[0] = std::move(left);
@@ -563,9 +618,13 @@ Result Evaluate(std::string_view expression, ValueType type, const ComponentEntr
 
 // ------------------------------------------------------------------ tokens
 
-void TokenNumericLiteral::evaluate(CalcContext&) { number = value; }
+void TokenNumericLiteral::evaluate(CalcContext&) {
+  number = value;
+}
 
-void TokenStringLiteral::evaluate(CalcContext&) { text = literal; }
+void TokenStringLiteral::evaluate(CalcContext&) {
+  text = literal;
+}
 
 void TokenError::evaluate(CalcContext&) {
   number = 0;
@@ -633,7 +692,9 @@ const std::array<CalcField, kCalcFieldSlots>& CalcFields() {
   return fields;
 }
 
-std::span<const CalcFunction> CalcFunctions() { return kFunctions; }
+std::span<const CalcFunction> CalcFunctions() {
+  return kFunctions;
+}
 
 CalcContext::CalcContext() {
   const auto& f = CalcFields();
@@ -649,8 +710,12 @@ std::unique_ptr<Token> ParseTextCalc(const CalcContext& ctx, std::string_view te
   return ParseTop(ctx, text, ValueType::Text);
 }
 
-std::string CheckNumericCalc(std::string_view text) { return CheckText(text, ValueType::Numeric); }
-std::string CheckTextCalc(std::string_view text) { return CheckText(text, ValueType::Text); }
+std::string CheckNumericCalc(std::string_view text) {
+  return CheckText(text, ValueType::Numeric);
+}
+std::string CheckTextCalc(std::string_view text) {
+  return CheckText(text, ValueType::Text);
+}
 
 std::string DumpTokens(const CalcContext& ctx, const Token* token) {
   std::string out;

@@ -18,7 +18,13 @@ namespace corv {
 struct MeasureContext;
 
 enum class ValueType : int { Numeric = 0, Text = 1 };
-enum class TokenKind : int { NumericLiteral = 0, StringLiteral = 1, Function = 2, Field = 3, Error = 4 };
+enum class TokenKind : int {
+  NumericLiteral = 0,
+  StringLiteral = 1,
+  Function = 2,
+  Field = 3,
+  Error = 4
+};
 
 // Limits of the texts the parser holds: a longer literal is cut.
 inline constexpr size_t kCalcNumberLength = 14;

@@ -25,9 +25,13 @@ QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-int ColumnOf(int i) { return i < kCalcExpressions ? kColCalc1 + i : kColTextCalc1 + i - kCalcExpressions; }
+int ColumnOf(int i) {
+  return i < kCalcExpressions ? kColCalc1 + i : kColTextCalc1 + i - kCalcExpressions;
+}
 
-bool IsText(int i) { return i >= kCalcExpressions; }
+bool IsText(int i) {
+  return i >= kCalcExpressions;
+}
 
 // The component's stored text for field i.
 std::string StoredText(const ComponentEntry& c, int i) {
@@ -43,8 +47,9 @@ std::array<std::string, kUserCalcFields> UserCalcLabels(const ReportSettings* re
   for (int i = 0; i < kUserCalcFields; ++i) {
     const ResultColumn& column = ResultColumns()[static_cast<size_t>(ColumnOf(i))];
     const std::string_view title =
-        report != nullptr ? std::string_view(report->column_titles[static_cast<size_t>(column.number)])
-                          : std::string_view();
+        report != nullptr
+            ? std::string_view(report->column_titles[static_cast<size_t>(column.number)])
+            : std::string_view();
     labels[static_cast<size_t>(i)] = std::string(ColumnHeading(column, gradient_program, title));
   }
   return labels;
@@ -68,8 +73,8 @@ UserCalcDialog::UserCalcDialog(const ComponentEntry& component,
     edit->setProperty(kControlIdProperty, 1000 + i);
     status->setProperty(kControlIdProperty, 1100 + i);
     // Room for the longest check text.
-    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(
-        Q(CheckNumericCalc("1+")) + QString("00")));
+    status->setMinimumWidth(
+        status->fontMetrics().horizontalAdvance(Q(CheckNumericCalc("1+")) + QString("00")));
     label->setBuddy(edit);
     edit->installEventFilter(this);
     grid->addWidget(label, i, 0);

@@ -30,8 +30,7 @@ std::array<std::string, kUserCalcFields> UserCalcLabels(const ReportSettings* re
 class UserCalcDialog : public QDialog {
  public:
   UserCalcDialog(const ComponentEntry& component,
-                 const std::array<std::string, kUserCalcFields>& labels,
-                 QWidget* parent = nullptr);
+                 const std::array<std::string, kUserCalcFields>& labels, QWidget* parent = nullptr);
 
   // Exec with registration; on OK the ten texts go back into `component`.
   bool Edit(ComponentEntry& component);

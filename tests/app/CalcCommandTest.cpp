@@ -62,8 +62,8 @@ TEST_F(CalcCommandTest, EvaluatesAloneOrAgainstAPeak) {
             nlohmann::json::parse(R"({"check": "Expecting comma at position 6", "value": 0})"));
 
   CliArgs args = Args({"[Area,3] / [Area]"});
-  args.options = {{"file", dir.File("G.CHR")}, {"components", dir.File("G.CPT")},
-                  {"component", "3"}};
+  args.options = {
+      {"file", dir.File("G.CHR")}, {"components", dir.File("G.CPT")}, {"component", "3"}};
   std::ostringstream out2;
   ASSERT_EQ(RunCalc(args, out2, err), 0) << err.str();
   EXPECT_EQ(nlohmann::json::parse(out2.str()),

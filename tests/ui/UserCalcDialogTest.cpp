@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 
