@@ -11,6 +11,8 @@
 
 namespace corv {
 
+struct MeasureContext;
+
 class MeasureSources {
  public:
   virtual ~MeasureSources() = default;
@@ -24,14 +26,17 @@ class MeasureSources {
                                              int64_t /*retention_mm*/) const {
     return std::nullopt;
   }
-  // User calculation 0..7 of the row (columns 47-54).
-  virtual std::optional<double> UserCalculation(int /*index*/, const PeakRecord* /*record*/,
+  // User calculation 0..7 of the row (columns 47-54); `ctx` reads the
+  // columns the calculation names.
+  virtual std::optional<double> UserCalculation(const MeasureContext& /*ctx*/, int /*index*/,
+                                                const PeakRecord* /*record*/,
                                                 const ComponentEntry* /*component*/,
                                                 const Channel& /*channel*/) const {
     return std::nullopt;
   }
   // Text user calculation 0..1 of the row (columns 59-60).
-  virtual std::optional<std::string> TextCalculation(int /*index*/, const PeakRecord* /*record*/,
+  virtual std::optional<std::string> TextCalculation(const MeasureContext& /*ctx*/, int /*index*/,
+                                                     const PeakRecord* /*record*/,
                                                      const ComponentEntry* /*component*/,
                                                      const Channel& /*channel*/) const {
     return std::nullopt;

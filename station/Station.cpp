@@ -13,6 +13,7 @@
 #include "platform/Host.h"
 #include "quant/CalibrationCurve.h"
 #include "quant/ComponentFile.h"
+#include "tools/UserCalc.h"
 
 namespace corv {
 
@@ -81,7 +82,8 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
                    MeasureContext{},
                    UserDecimalSeparator(),
                    UserShortDateFormat()},
-      postrun_(channels_, method_, host_, chromatograms_, results_ctx_) {
+      postrun_(channels_, method_, host_, chromatograms_, results_ctx_),
+      alarms_{channels_, host_, clock, alarm_flash_, {}} {
   // A failed run status write must not pass unseen: it decides what resumes.
   settings_.set_host(&host_);
   method_.overall = DefaultOverallSettings(&settings_);
@@ -156,6 +158,13 @@ void Station::WireAcquisition() {
   programs_.hooks.pump_flow = [this](int channel, int32_t value) { pumps_.Flow(channel, value); };
   hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
   hooks.output_tick = [this] { programs_.OutputTick(); };
+  hooks.reset_alarms = [this](int ch) { ResetAlarms(channels_[ch]); };
+  hooks.check_alarms = [this](int ch) { CheckAlarms(alarms_, ch, false); };
+  hooks.alarm_flash_step = [this] { AlarmFlashStep(alarms_); };
+  alarms_.hooks.set_relay = [this](int relay, bool on) {
+    relays_.SetRelay(relay, on);
+    host_.RequestWindowRefresh();
+  };
 }
 
 void Station::WirePostrun() {
@@ -168,6 +177,12 @@ void Station::WirePostrun() {
   postrun_.calibration = &calibration_;
   postrun_.failed_email_dir = JoinPath(FolderPart(settings_.path()), "FailedEmails");
   postrun_.hooks.close_program = [this] { CallHook(on_close_program); };
+  postrun_.hooks.check_alarms = [this](int ch) { return CheckAlarms(alarms_, ch, true) != 0; };
+  postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
+    if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())
+      return std::nullopt;
+    return EvaluateCalc(record.component, &record, 7, channels_[channel], &results_ctx_.measure);
+  };
   acquisition_.integration = integration_;
   postrun_.integration = integration_;
   InstallPostrunHooks(acquisition_, postrun_);

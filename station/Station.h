@@ -26,6 +26,7 @@
 #include "method/SettingsFile.h"
 #include "postrun/Postrun.h"
 #include "postrun/ResultsFile.h"
+#include "quant/Alarms.h"
 #include "quant/CalibrationContext.h"
 #include "quant/CalibrationFile.h"
 #include "quant/ComponentResultsPass.h"
@@ -95,6 +96,11 @@ class Station {
   // A post-run QUIT asked the program to end.
   std::function<void()> on_close_program;
 
+  // Component alarms: the flash the main window shows, and the actions the
+  // desktop adds (printing, the relay window's refresh).
+  const AlarmFlash& alarm_flash() const { return alarm_flash_; }
+  AlarmHooks& alarm_hooks() { return alarms_.hooks; }
+
  private:
   void WireIntegration();
   void WireMethod();
@@ -126,6 +132,8 @@ class Station {
   StationSources sources_;
   ResultsContext results_ctx_;
   PostrunContext postrun_;
+  AlarmFlash alarm_flash_;
+  AlarmContext alarms_;
 };
 
 // The integration options the settings file sets ([Baseline]), and the

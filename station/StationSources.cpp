@@ -3,6 +3,7 @@
 #include "acquisition/Datalogger.h"
 #include "method/Program.h"
 #include "quant/CalibrationCurve.h"
+#include "tools/UserCalc.h"
 
 namespace corv {
 
@@ -16,6 +17,20 @@ std::optional<double> StationSources::DataloggerValue(const Channel& channel,
   return DataloggerConversion(channel, millivolts, [&](int component, double x) {
     return CalibratedAmount(channel, component, x);
   });
+}
+
+std::optional<double> StationSources::UserCalculation(const MeasureContext& ctx, int index,
+                                                      const PeakRecord* record,
+                                                      const ComponentEntry* component,
+                                                      const Channel& channel) const {
+  return EvaluateCalc(component, record, index, channel, &ctx);
+}
+
+std::optional<std::string> StationSources::TextCalculation(const MeasureContext& ctx, int index,
+                                                           const PeakRecord* record,
+                                                           const ComponentEntry* component,
+                                                           const Channel& channel) const {
+  return EvaluateTextCalc(component, record, index, channel, &ctx);
 }
 
 }  // namespace corv

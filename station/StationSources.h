@@ -1,7 +1,8 @@
 #pragma once
 // The results columns whose values come from outside quantitation: the
 // program value at a peak's retention time ("Temperature") and the
-// datalogger's conversion ("High value" in datalogger mode, "Datalogger").
+// datalogger's conversion ("High value" in datalogger mode, "Datalogger") and
+// the components' user calculations (Calc1-Calc8, TextCalc1-TextCalc2).
 
 #include <optional>
 
@@ -15,6 +16,13 @@ class StationSources : public MeasureSources {
  public:
   std::optional<double> ProgramValue(const Channel& channel, int64_t retention_mm) const override;
   std::optional<double> DataloggerValue(const Channel& channel, double millivolts) const override;
+  std::optional<double> UserCalculation(const MeasureContext& ctx, int index,
+                                        const PeakRecord* record, const ComponentEntry* component,
+                                        const Channel& channel) const override;
+  std::optional<std::string> TextCalculation(const MeasureContext& ctx, int index,
+                                             const PeakRecord* record,
+                                             const ComponentEntry* component,
+                                             const Channel& channel) const override;
 };
 
 }  // namespace corv

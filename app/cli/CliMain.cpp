@@ -20,6 +20,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -81,6 +82,13 @@ const std::vector<CliCommand>& Commands() {
        {"sysfs"},
        {},
        RunSerialPorts},
+      {"calc",
+       "calc EXPR [--text] [--file CHR [--components CPT] [--component N] [--peak K]] [--json]",
+       "check a user calculation (\"OK\" or the error and its position) and print its value;\n"
+       "      with a chromatogram, evaluated for its K-th peak or component N's first peak",
+       {"file", "components", "component", "peak"},
+       {"text"},
+       RunCalc},
   };
   return commands;
 }

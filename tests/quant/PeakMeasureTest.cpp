@@ -205,11 +205,11 @@ class FixedSources : public MeasureSources {
   std::optional<double> ProgramValue(const Channel&, int64_t mm) const override {
     return static_cast<double>(mm);
   }
-  std::optional<double> UserCalculation(int index, const PeakRecord*, const ComponentEntry*,
+  std::optional<double> UserCalculation(const MeasureContext&, int index, const PeakRecord*, const ComponentEntry*,
                                         const Channel&) const override {
     return index * 10.0;
   }
-  std::optional<std::string> TextCalculation(int index, const PeakRecord*, const ComponentEntry*,
+  std::optional<std::string> TextCalculation(const MeasureContext&, int index, const PeakRecord*, const ComponentEntry*,
                                              const Channel&) const override {
     return index == 0 ? "t0" : "t1";
   }
