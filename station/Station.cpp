@@ -163,7 +163,7 @@ void Station::WireAcquisition() {
   hooks.alarm_flash_step = [this] { AlarmFlashStep(alarms_); };
   alarms_.hooks.set_relay = [this](int relay, bool on) {
     relays_.SetRelay(relay, on);
-    host_.RequestWindowRefresh();
+    relays_.RefreshRelayWindow();
   };
 }
 
