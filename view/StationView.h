@@ -1,0 +1,25 @@
+#pragma once
+// The view over a running Station: where its readouts come from, and the
+// thumbnail that every saved chromatogram gets when the method asks for it.
+// The desktop program and `corvantile-cli acquire` both install these.
+
+#include <memory>
+
+#include "view/ChromatogramView.h"
+
+namespace corv {
+class Station;
+}
+
+namespace corv::view {
+
+ViewSources StationViewSources(Station& station);
+
+// Writes each saved chromatogram's thumbnail through `view` (which must
+// outlive the station's saves).
+void InstallThumbnailWriter(Station& station, ChromatogramView& view);
+
+// A view of its own for a program without a window: thumbnails only.
+std::unique_ptr<ChromatogramView> InstallHeadlessView(Station& station);
+
+}  // namespace corv::view
