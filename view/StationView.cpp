@@ -40,14 +40,15 @@ ViewSources StationViewSources(Station& s) {
   return v;
 }
 
-void InstallThumbnailWriter(Station& station, ChromatogramView& view) {
+void InstallThumbnailWriter(Station& station, std::function<ChromatogramView*()> view_of) {
   Host& host = station.host();
-  station.chromatograms().hooks.write_thumbnail = [&view, &host](const Channel& c,
-                                                                 const std::string& path) {
-    if (c.index < 0 || c.index >= kChannelCount) return false;
+  station.chromatograms().hooks.write_thumbnail = [view_of, &host](const Channel& c,
+                                                                   const std::string& path) {
+    ChromatogramView* view = view_of();
+    if (view == nullptr || c.index < 0 || c.index >= kChannelCount) return false;
     host.Trace(LookupString(text::kThumbnailStart));
     // A thumbnail that cannot be created is skipped.
-    const bool written = view.WriteThumbnail(c.index, path);
+    const bool written = view->WriteThumbnail(c.index, path);
     host.Trace(LookupString(text::kThumbnailDone));
     return written;
   };
@@ -55,7 +56,8 @@ void InstallThumbnailWriter(Station& station, ChromatogramView& view) {
 
 std::unique_ptr<ChromatogramView> InstallHeadlessView(Station& station) {
   auto view = std::make_unique<ChromatogramView>(StationViewSources(station));
-  InstallThumbnailWriter(station, *view);
+  ChromatogramView* raw = view.get();
+  InstallThumbnailWriter(station, [raw] { return raw; });
   return view;
 }
 

@@ -20,6 +20,7 @@ void ChromatogramView::SetLayoutUnits(int char_width, int line_height) {
 }
 
 void ChromatogramView::MeasureLayoutUnits(Canvas& canvas) {
+  canvas.SetFont(Font{"Arial", 9 * canvas.DotsPerInch() / 72, false});
   const TextMetrics m = canvas.Metrics();
   SetLayoutUnits(canvas.TextExtent("0").width, m.height + m.external_leading);
 }
@@ -47,6 +48,7 @@ void ChromatogramView::RelayoutView(int width, int height) {
     p.bottom = (i + 1) * g - lh_;
     p.height = p.bottom - p.top;
     ++i;
+    ApplyWindowToGeometry(k, 0);
     PlaceButtons(k);
   }
   PlaceScrollBars();

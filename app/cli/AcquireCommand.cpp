@@ -28,6 +28,7 @@
 #include "postrun/Postrun.h"
 #include "station/InstallationLock.h"
 #include "station/Station.h"
+#include "view/StationView.h"
 
 namespace corv::cli {
 
@@ -153,6 +154,8 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
                   StationOptions{.settings_path = settings_path,
                                  .program_dir = ExecutableDirectory(),
                                  .credentials_path = FileCredentialStore::DefaultPath()});
+  // Saved runs get their thumbnails as in the desktop program.
+  const auto view = view::InstallHeadlessView(station);
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {

@@ -19,6 +19,9 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
+#ifdef CORV_HAVE_PICTURES
+int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
+#endif
 
 namespace {
 
@@ -73,6 +76,16 @@ const std::vector<CliCommand>& Commands() {
        {"method", "out", "jobs"},
        {},
        RunProcess},
+#ifdef CORV_HAVE_PICTURES
+      {"picture",
+       "picture FILE OUT.jpg [--method CON] [--width W --height H]",
+       "draw a chromatogram as the window does, off screen, and save its plot area as a JPEG;\n"
+       "      the view is W x H pixels (default 1000 x 500); without --method the whole run is "
+       "shown",
+       {"method", "width", "height"},
+       {},
+       RunPicture},
+#endif
   };
   return commands;
 }
