@@ -172,14 +172,16 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   ChannelTable& channels = *src_.channels;
   Channel& c = channels[k];
   PanelGeometry& p = geo_[static_cast<size_t>(k)];
-  if (src_.integration != nullptr) IntegrateStep(channels, k, *src_.integration);
+  // Only samples not yet examined need a pass; a pass over nothing new would
+  // still walk the whole run.
+  if (src_.integration != nullptr && c.integrated_count < c.sample_count)
+    IntegrateStep(channels, k, *src_.integration);
   p.marks_from = std::min(p.marks_from, from);
   if (!c.integrate) return;
-  const IntegrationPoint* last_resolved = nullptr;
-  for (const auto& [index, point] : c.ipoints) {
-    if (point.baseline == UNRESOLVED) break;
-    last_resolved = &point;
-  }
+  // Unresolved points gather at the end of the list.
+  const IntegrationPoint* last_resolved = c.ipoints.tail();
+  while (last_resolved != nullptr && last_resolved->baseline == UNRESOLVED)
+    last_resolved = last_resolved->prev;
   if (last_resolved == nullptr || last_resolved->index <= p.marks_from) return;
   std::vector<const PeakRecord*> peaks;
   for (const PeakRecord& r : c.peak_results) peaks.push_back(&r);
@@ -196,28 +198,74 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   };
   canvas.SetClip({plot_left_, p.top, plot_right_, p.bottom + 1});
   const int64_t count = std::min<int64_t>(c.sample_count, static_cast<int64_t>(c.samples.size()));
-  const IntegrationPoint* q = nullptr;
-  for (const auto& [index, point] : c.ipoints) {
-    const IntegrationPoint& pt = point;
+  // The walk starts at the last point before `marks_from`, the one the first
+  // new point joins; marks before it are on the surface already.
+  const IntegrationPoint* q = c.ipoints.FindAtOrBefore(
+      static_cast<int32_t>(std::clamp<int64_t>(p.marks_from, -1, INT32_MAX)));
+  const IntegrationPoint* walked = q;
+  // Dense points (the stay-below-data pass leaves one every few samples)
+  // put many baseline pieces into one pixel column: they are gathered into
+  // one vertical line per column, which draws the same pixels.
+  struct Run {
+    int x = -1, y0 = 0, y1 = 0;
+  } run;
+  const IntegrationPoint* q_at = nullptr;  // the point whose pixels xq, yvq, ybq are
+  int xq = 0, yvq = 0, ybq = 0;
+  const PeakRecord* q_peak = nullptr;
+  const auto flush = [&] {
+    if (run.x < 0) return;
+    canvas.SetPen(C(o.base_line_color));
+    canvas.MoveTo(run.x, run.y0);
+    canvas.LineTo(run.x, run.y1);
+    run.x = -1;
+  };
+  const auto baseline = [&](int x0, int y0, int x1, int y1) {
+    const int lo = std::min(y0, y1), hi = std::max(y0, y1);
+    if (x0 == x1 && run.x == x0 && lo <= run.y1 + 1 && hi >= run.y0 - 1) {
+      run.y0 = std::min(run.y0, lo);
+      run.y1 = std::max(run.y1, hi);
+      return;
+    }
+    flush();
+    if (x0 == x1) {
+      run = {x0, lo, hi};
+      return;
+    }
+    canvas.SetPen(C(o.base_line_color));
+    canvas.MoveTo(x0, y0);
+    canvas.LineTo(x1, y1);
+  };
+  for (const IntegrationPoint* at = q != nullptr ? q->next : c.ipoints.head(); at != nullptr;
+       at = at->next) {
+    const IntegrationPoint& pt = *at;
     if (pt.baseline == UNRESOLVED) break;
+    walked = &pt;
     if (q != nullptr && pt.index > p.marks_from) {
       const int x = SampleToPixel(k, pt.index), yv = y_of(pt.value), yb = y_of(pt.baseline);
-      const int xq = SampleToPixel(k, q->index), yvq = y_of(q->value), ybq = y_of(q->baseline);
-      canvas.SetPen(C(o.base_line_color));
-      if (q->type != kInhibit) {
-        canvas.MoveTo(xq, ybq);
-        canvas.LineTo(x, yb);
+      // The previous point's pixels, from the last round when it was drawn.
+      if (q_at != q) {
+        xq = SampleToPixel(k, q->index);
+        yvq = y_of(q->value);
+        ybq = y_of(q->baseline);
+        q_peak = peak_at(q->apex);
       }
+      const PeakRecord* peak = peak_at(pt.apex);
+      if (q->type != kInhibit) baseline(xq, ybq, x, yb);
       bool tick = false;
+      if (pt.type != kBased && pt.type != kInhibit && pt.type != kTrailSkim) {
+        flush();
+        canvas.SetPen(C(o.base_line_color));
+      }
       switch (pt.type) {
         case kBased:
         case kInhibit:
           if (yb != yv) {
+            flush();
+            canvas.SetPen(C(o.base_line_color));
             canvas.MoveTo(x, yv);
             canvas.LineTo(x, yb - 3);
           }
-          canvas.MoveTo(x, yb);
-          tick = true;
+          tick = true;  // from (x, yb), below
           break;
         case kLeadSkim:
           canvas.MoveTo(xq, yvq);
@@ -232,14 +280,19 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
           break;
       }
       if (q->type == kTrailSkim) {
+        flush();
+        canvas.SetPen(C(o.base_line_color));
         canvas.MoveTo(xq, yvq);
         canvas.LineTo(x, yv);
       }
-      if (tick && (peak_at(pt.apex) != nullptr || peak_at(q->apex) != nullptr)) {
+      if (tick && (peak != nullptr || q_peak != nullptr)) {
+        flush();
+        canvas.SetPen(C(o.base_line_color));
         canvas.MoveTo(x, yb);
         canvas.LineTo(x, yb + 3);
       }
-      if (const PeakRecord* peak = peak_at(pt.apex)) {
+      if (peak != nullptr) {
+        flush();
         const int r = cw_ / 2;
         const int xa = SampleToPixel(k, peak->apex) + 1;
         const int ya =
@@ -248,11 +301,17 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
         canvas.Ellipse({xa - r, ya - r, xa + r + 2, ya + r + 2});
         if (peak->component != nullptr) DrawLabel(canvas, k, *peak->component, peak->apex, xa, ya);
       }
+      xq = x;
+      yvq = yv;
+      ybq = yb;
+      q_peak = peak;
+      q_at = &pt;
       if (pt.index > p.last_sample) break;
     }
     q = &pt;
   }
-  p.marks_from = last_resolved->index;
+  flush();
+  if (walked != nullptr) p.marks_from = std::max<int64_t>(p.marks_from, walked->index);
   canvas.ClearClip();
 }
 

@@ -31,6 +31,10 @@ void QtCanvas::Rectangle(const view::Rect& r, view::Color brush) {
 }
 
 void QtCanvas::SetPen(view::Color pen) {
+  // The marks set their pens for every point: a pen that does not change
+  // costs nothing.
+  if (pen_set_ && pen == pen_) return;
+  pen_set_ = true;
   pen_ = pen;
   QPen p(ToQColor(pen));
   p.setWidth(0);

@@ -41,6 +41,7 @@ class QtCanvas : public view::Canvas {
   view::Font font_;
   view::Color pen_, text_;
   int x_ = 0, y_ = 0;
+  bool pen_set_ = false;
 };
 
 QColor ToQColor(view::Color c);
