@@ -116,9 +116,11 @@ Scene& TheScene() {
 
 void BM_PaintViewSixChannels(benchmark::State& state) {
   Scene& s = TheScene();
+  // Argument 0 leaves the integration marks out, to show what they cost.
   for (int k = 0; k < kChannelCount; ++k) {
     s.channels[k].sample_count = kSamples;
     s.channels[k].running = 0;
+    s.channels[k].integrate = static_cast<int32_t>(state.range(0));
   }
   size_t peaks = 0;
   for (const Channel& c : s.channels) peaks += c.peak_results.size();
@@ -134,7 +136,7 @@ void BM_PaintViewSixChannels(benchmark::State& state) {
   s.view->PaintView(recorded);
   state.counters["operations"] = static_cast<double>(recorded.ops.size());
 }
-BENCHMARK(BM_PaintViewSixChannels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintViewSixChannels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Six running channels, 25 new samples each per tick, integrated as they
 // come; the trace starts again from the middle of the run when it reaches
@@ -145,6 +147,7 @@ void BM_ExtendTracesOneTick(benchmark::State& state) {
   const auto restart = [&s] {
     for (int k = 0; k < kChannelCount; ++k) {
       Channel& c = s.channels[k];
+      c.integrate = 1;
       c.running = 1;
       c.sample_count = kSamples / 2;
       ResetIntegration(c);

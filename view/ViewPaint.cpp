@@ -192,9 +192,23 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   };
   // Marks use the value mapping without its clamp: a baseline below the
   // panel still slopes the right way into it.
+  // The quotients are taken in double: exact for these magnitudes (below
+  // 2^53 a truncated double quotient equals the integer one) and much
+  // cheaper than 64-bit division over tens of thousands of points.
+  const double y_scale = p.value_range == 0 ? 0.0 : static_cast<double>(p.height);
+  const double y_range = static_cast<double>(p.value_range);
   const auto y_of = [&](int64_t v) {
     if (p.value_range == 0) return p.top;
-    return ToPixel(p.bottom - (v - p.min_value) * p.height / p.value_range);
+    return ToPixel(p.bottom -
+                   static_cast<int64_t>(static_cast<double>(v - p.min_value) * y_scale / y_range));
+  };
+  const double x_span = static_cast<double>(p.sample_span);
+  const auto x_of = [&](int64_t sample) {
+    if (p.sample_span == 0) return plot_left_;
+    const int64_t x =
+        static_cast<int64_t>(static_cast<double>(sample - p.first_sample) * plot_width_ / x_span) +
+        plot_left_;
+    return static_cast<int>(std::clamp<int64_t>(x, plot_left_, plot_right_ - 1));
   };
   canvas.SetClip({plot_left_, p.top, plot_right_, p.bottom + 1});
   const int64_t count = std::min<int64_t>(c.sample_count, static_cast<int64_t>(c.samples.size()));
@@ -241,10 +255,11 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
     if (pt.baseline == UNRESOLVED) break;
     walked = &pt;
     if (q != nullptr && pt.index > p.marks_from) {
-      const int x = SampleToPixel(k, pt.index), yv = y_of(pt.value), yb = y_of(pt.baseline);
+      const int x = x_of(pt.index), yv = y_of(pt.value);
+      const int yb = pt.baseline == pt.value ? yv : y_of(pt.baseline);
       // The previous point's pixels, from the last round when it was drawn.
       if (q_at != q) {
-        xq = SampleToPixel(k, q->index);
+        xq = x_of(q->index);
         yvq = y_of(q->value);
         ybq = y_of(q->baseline);
         q_peak = peak_at(q->apex);
