@@ -599,15 +599,8 @@ bool ChromatogramViewWidget::SavePicture(int channel, std::string path) {
   }
   // A channel that is not on screen is drawn off screen, alone, at the
   // window's size.
-  std::array<int32_t, kChannelCount> flags{};
-  for (int k = 0; k < kChannelCount; ++k) {
-    flags[static_cast<size_t>(k)] = channels[k].display;
-    channels[k].display = k == channel;
-  }
-  view::ChromatogramView alone(view_->sources());
-  const QImage whole = RenderView(alone, std::max(width(), 640), std::max(height(), 400));
-  for (int k = 0; k < kChannelCount; ++k) channels[k].display = flags[static_cast<size_t>(k)];
-  return SaveJpeg(PlotAreaOf(whole, alone, channel), path);
+  return SaveChannelPicture(view_->sources(), channel, std::max(width(), 640),
+                            std::max(height(), 400), path);
 }
 
 bool ChromatogramViewWidget::LoadPreviousRuns(int channel) {

@@ -94,7 +94,8 @@ void ChromatogramView::PaintPanel(Canvas& canvas, int k) {
   // A panel squeezed to nothing draws nothing at all.
   if (p.height <= 0) return;
   canvas.SetPen(C(o.label_color));
-  canvas.Rectangle({plot_left_ - 1, p.top - 1, plot_right_ + 2, p.bottom + 2}, C(o.graph_color));
+  // The outline runs through (plot_left - 1, top - 1) and (plot_right, bottom).
+  canvas.Rectangle({plot_left_ - 1, p.top - 1, plot_right_ + 1, p.bottom + 1}, C(o.graph_color));
   if (c.datalogger) {
     DrawHeader(canvas, k);
     return;

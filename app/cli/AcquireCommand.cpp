@@ -29,6 +29,11 @@
 #include "station/InstallationLock.h"
 #include "station/Station.h"
 #include "view/StationView.h"
+#ifdef CORV_HAVE_PICTURES
+#include <QGuiApplication>
+
+#include "ui/canvas/Picture.h"
+#endif
 
 namespace corv::cli {
 
@@ -125,6 +130,26 @@ class StopSignals {
 
 }  // namespace
 
+#ifdef CORV_HAVE_PICTURES
+// The post-run picture, drawn off screen at the desktop window's usual size;
+// Qt starts on its offscreen platform the first time a picture is drawn.
+static void InstallPictureWriter(Station& station) {
+  station.postrun().hooks.save_picture = [&station](int channel, const std::string& path) {
+    static std::unique_ptr<QGuiApplication> app;
+    if (QGuiApplication::instance() == nullptr) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      static int argc = 1;
+      static char name[] = "corvantile-cli";
+      static char* argv[] = {name, nullptr};
+      app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return ui::SaveChannelPicture(view::StationViewSources(station), channel, 1000, 640, path);
+  };
+}
+#else
+static void InstallPictureWriter(Station&) {}
+#endif
+
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() > 1) throw UsageError{"expected at most one control file"};
   const int group = GroupOption(args);
@@ -154,8 +179,9 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
                   StationOptions{.settings_path = settings_path,
                                  .program_dir = ExecutableDirectory(),
                                  .credentials_path = FileCredentialStore::DefaultPath()});
-  // Saved runs get their thumbnails as in the desktop program.
+  // Saved runs get their thumbnails and pictures as in the desktop program.
   const auto view = view::InstallHeadlessView(station);
+  InstallPictureWriter(station);
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {

@@ -69,7 +69,6 @@ int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli picture: cannot read " << args.positional[0] << "\n";
     return 1;
   }
-  for (int k = 0; k < kChannelCount; ++k) station.channels()[k].display = k == 0;
   if (!method) FitWindowToRun(station);
 
   // The drawing needs Qt's fonts, not a display.
@@ -78,9 +77,8 @@ int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err) {
   char name[] = "corvantile-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  view::ChromatogramView view(view::StationViewSources(station));
-  const QImage whole = ui::RenderView(view, width, height);
-  if (!ui::SaveJpeg(ui::PlotAreaOf(whole, view, 0), args.positional[1])) {
+  if (!ui::SaveChannelPicture(view::StationViewSources(station), 0, width, height,
+                              args.positional[1])) {
     err << "corvantile-cli picture: cannot write " << args.positional[1] << "\n";
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "ui/canvas/Picture.h"
 
 #include <QImageWriter>
+#include <array>
 
 #include "ui/canvas/QtCanvas.h"
 
@@ -21,6 +22,20 @@ QImage RenderView(view::ChromatogramView& view, int width, int height) {
   view.RelayoutView(image.width(), image.height());
   view.PaintView(canvas);
   return image;
+}
+
+bool SaveChannelPicture(const view::ViewSources& sources, int channel, int width, int height,
+                        const std::string& path) {
+  ChannelTable& channels = *sources.channels;
+  std::array<int32_t, kChannelCount> flags{};
+  for (int k = 0; k < kChannelCount; ++k) {
+    flags[static_cast<size_t>(k)] = channels[k].display;
+    channels[k].display = k == channel;
+  }
+  view::ChromatogramView alone(sources);
+  const QImage whole = RenderView(alone, width, height);
+  for (int k = 0; k < kChannelCount; ++k) channels[k].display = flags[static_cast<size_t>(k)];
+  return SaveJpeg(PlotAreaOf(whole, alone, channel), path);
 }
 
 bool SaveJpeg(const QImage& image, const std::string& path) {

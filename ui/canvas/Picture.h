@@ -17,6 +17,12 @@ QImage PlotAreaOf(const QImage& view_image, view::ChromatogramView& view, int ch
 // the whole image.
 QImage RenderView(view::ChromatogramView& view, int width, int height);
 
+// The plot area of `channel` drawn alone (the other channels hidden while
+// it is drawn) in a view of `width` x `height`, saved as a JPEG. Needs a
+// QGuiApplication (the offscreen platform does).
+bool SaveChannelPicture(const view::ViewSources& sources, int channel, int width, int height,
+                        const std::string& path);
+
 // JPEG through Qt's image writer with its default settings; false when it
 // could not be written.
 bool SaveJpeg(const QImage& image, const std::string& path);
