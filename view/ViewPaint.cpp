@@ -535,7 +535,11 @@ void ChromatogramView::UpdateReadouts(Canvas& canvas, bool full) {
       if (c.datalogger) DrawDatalogger(canvas, k);
     }
     if (c.acquiring && src_.program_value) {
-      if (const auto value = src_.program_value(k)) {
+      std::optional<double> value = src_.program_value(k);
+      // Channel 2's gradient is the other solvent: 100 % less channel 1's.
+      if (value && k == 1 && c.temperature_type == 2)
+        value = 100.0 - src_.program_value(0).value_or(0.0);
+      if (value) {
         std::string s;
         if (o.hardware_loopback)
           s = Message(text::kHardwareLoopback, {*value});
