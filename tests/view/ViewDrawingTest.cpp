@@ -218,3 +218,38 @@ TEST_F(ViewFixture, TheThumbnailIsWhiteWithTheTraceInBlack) {
 
 }  // namespace
 }  // namespace corv::view::test
+
+namespace corv::view::test {
+namespace {
+
+TEST_F(ViewFixture, ReadoutsAreDrawnWhenTheyChangeOnly) {
+  Channel& c = channels[0];
+  c.acquiring = c.running = 1;
+  c.last_value = 1234;
+  c.run_elapsed = 1505;
+  ChromatogramView& v = View();
+  RecordingCanvas paint;
+  v.PaintView(paint);
+  RecordingCanvas tick;
+  v.UpdateReadouts(tick, false);
+  const auto has = [](const RecordingCanvas& canvas, const std::string& tail) {
+    const auto texts = canvas.With("textrect ");
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& op) {
+      return op.size() >= tail.size() &&
+             op.compare(op.size() - tail.size(), tail.size(), tail) == 0;
+    });
+  };
+  // The repaint draws the run time; the live value waits for the tick.
+  EXPECT_TRUE(has(paint, " L 1.50 min"));
+  EXPECT_FALSE(has(paint, " L RUNNING 1.234 mV"));
+  EXPECT_TRUE(has(tick, " L RUNNING 1.234 mV"));
+  RecordingCanvas again;
+  v.UpdateReadouts(again, false);
+  EXPECT_TRUE(again.With("textrect ").empty());
+  c.last_value = 2000;
+  v.UpdateReadouts(again, false);
+  EXPECT_EQ(again.With("textrect ").size(), 1u);
+}
+
+}  // namespace
+}  // namespace corv::view::test
