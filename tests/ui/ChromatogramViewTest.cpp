@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDoubleSpinBox>
 #include <QImageReader>
 #include <QMenu>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "tests/ui/UiFixture.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/Commands.h"
+#include "ui/OverlayScaleDialog.h"
 #include "ui/TooltipTable.h"
 #include "ui/canvas/Picture.h"
 #include "ui/canvas/QtCanvas.h"
@@ -136,6 +138,36 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
   EXPECT_TRUE(enabled(5011));
   w.RunCommand(cmd::kUnzoom, {});
   EXPECT_TRUE(view.view().zoom_stack().empty());
+
+  // Delete asks first; No keeps the row.
+  target.component = &f.program->station().channels()[0].components.front();
+  f.answer = Answer::No;
+  view.RunPopupItem(5002, target);
+  EXPECT_EQ(c.components.size(), 1u);
+  f.answer = Answer::Yes;
+  view.RunPopupItem(5002, target);
+  EXPECT_TRUE(c.components.empty());
+  ASSERT_FALSE(f.questions.empty());
+  EXPECT_EQ(f.questions.back().text, "Sure you want to delete component?");
+}
+
+TEST(ChromatogramViewWidgetTest, CopyToChannelAndTheOverlayDialog) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChannelTable& channels = f.program->station().channels();
+  channels[0].samples = {1, 2, 3, 4};
+  channels[0].capacity = channels[0].sample_count = 4;
+  w.view()->RunPopupItem(5025, {0, nullptr, 0, 0});  // to channel 3
+  EXPECT_EQ(channels[2].samples, channels[0].samples);
+  EXPECT_EQ(channels[2].sample_count, 4);
+
+  int redraws = 0;
+  OverlayScaleDialog dialog(channels[1], [&redraws] { ++redraws; });
+  dialog.x_shift()->stepUp();    // +0.05 minute
+  dialog.y_shift()->stepDown();  // -10 mV
+  EXPECT_DOUBLE_EQ(channels[1].overlay_shift_x, 50);
+  EXPECT_DOUBLE_EQ(channels[1].overlay_shift_y, -10);
+  EXPECT_EQ(redraws, 2);
 }
 
 TEST(ChromatogramViewWidgetTest, SavePictureWritesTheChannelsPlotAreaAsJpeg) {
