@@ -10,8 +10,8 @@
 
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/AcquisitionEngine.h"
-#include "acquisition/RunHooks.h"
 #include "acquisition/RunControl.h"
+#include "acquisition/RunHooks.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -46,8 +46,10 @@ struct Sequence {
 
 // The method's naming settings as they stand now.
 RunNaming NamingOf(const PostrunContext& ctx) {
-  return RunNaming{ctx.method.overall.data_file_path.str(), ctx.chromatograms.options.program_dir,
-                   ctx.method.overall.postrun_overwrite_protect != 0, {}};
+  return RunNaming{ctx.method.overall.data_file_path.str(),
+                   ctx.chromatograms.options.program_dir,
+                   ctx.method.overall.postrun_overwrite_protect != 0,
+                   {}};
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view ending) {
@@ -55,8 +57,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending) {
          EqualsNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
-int64_t Now(const PostrunContext& ctx) { return ctx.run_clock ? ctx.run_clock() : 0; }
-bool QueueRunning(const PostrunContext& ctx) { return ctx.queue_running && ctx.queue_running(); }
+int64_t Now(const PostrunContext& ctx) {
+  return ctx.run_clock ? ctx.run_clock() : 0;
+}
+bool QueueRunning(const PostrunContext& ctx) {
+  return ctx.queue_running && ctx.queue_running();
+}
 bool QueueReprocessing(const PostrunContext& ctx) {
   return ctx.queue_reprocessing && ctx.queue_reprocessing();
 }
@@ -148,24 +154,8 @@ void NormalSave(PostrunContext& ctx, Sequence& s) {
 // with that channel's settings.
 void CopyToChannel(PostrunContext& ctx, int channel) {
   const Channel& from = ctx.channels[channel];
-  const int to = from.copy_channel;
-  if (!from.postrun_copy || to == channel || to < 0 || to >= kChannelCount) return;
-  Channel& target = ctx.channels[to];
-  // A channel in the middle of its own run keeps it.
-  if (target.running) return;
-  target.samples = from.samples;
-  target.capacity = from.capacity;
-  target.sample_count = from.sample_count;
-  target.rate_index = from.rate_index;
-  target.rate_hz = from.rate_hz;
-  target.sample_interval = from.sample_interval;
-  target.run_length = from.run_length;
-  target.run_start_clock = from.run_start_clock;
-  target.run_stop_clock = from.run_stop_clock;
-  target.run_elapsed = from.run_elapsed;
-  target.read_cursor = 0;
-  Reintegrate(ctx.channels, to, ctx.integration);
-  ctx.host.RequestRedraw(to);
+  if (!from.postrun_copy) return;
+  CopyRunToChannel(ctx.channels, channel, from.copy_channel, ctx.integration, ctx.host);
 }
 
 void PictureStep(PostrunContext& ctx, Sequence& s) {
@@ -195,8 +185,7 @@ void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
 void ResultsLogStep(PostrunContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
   if (!c.postrun_add_results_log || c.log_filename.str().empty()) return;
-  const std::string path =
-      JoinPath(ctx.method.overall.data_file_path.str(), c.log_filename.str());
+  const std::string path = JoinPath(ctx.method.overall.data_file_path.str(), c.log_filename.str());
   if (AppendResultsLog(ctx.results, channel, path))
     ctx.outputs[static_cast<size_t>(channel)].log_path = path;
 }
@@ -412,7 +401,8 @@ void InstallPostrunHooks(AcquisitionContext& acquisition, PostrunContext& postru
   hooks.check_cycles = [&acquisition] { CheckCycles(acquisition); };
   hooks.assign_run_file_name = [&acquisition, &postrun](int k) {
     const int group = acquisition.channels[k].group;
-    const int counter = IsValidGroup(group) ? acquisition.cycle_count[static_cast<size_t>(group)] : 0;
+    const int counter =
+        IsValidGroup(group) ? acquisition.cycle_count[static_cast<size_t>(group)] : 0;
     AssignRunFileName(postrun, k, counter);
   };
   hooks.advance_file_name = [&postrun](int k) {
@@ -429,6 +419,29 @@ void InstallPostrunHooks(AcquisitionContext& acquisition, PostrunContext& postru
     WriteResultsFile(postrun.results, k, ResultsFileName(postrun.results, k));
   };
   if (!postrun.run_clock) postrun.run_clock = [&acquisition] { return ReadClock(acquisition); };
+}
+
+bool CopyRunToChannel(ChannelTable& channels, int from_channel, int to_channel,
+                      const IntegrationContext& integration, Host& host) {
+  if (to_channel == from_channel || to_channel < 0 || to_channel >= kChannelCount) return false;
+  const Channel& from = channels[from_channel];
+  Channel& target = channels[to_channel];
+  // A channel in the middle of its own run keeps it.
+  if (target.running) return false;
+  target.samples = from.samples;
+  target.capacity = from.capacity;
+  target.sample_count = from.sample_count;
+  target.rate_index = from.rate_index;
+  target.rate_hz = from.rate_hz;
+  target.sample_interval = from.sample_interval;
+  target.run_length = from.run_length;
+  target.run_start_clock = from.run_start_clock;
+  target.run_stop_clock = from.run_stop_clock;
+  target.run_elapsed = from.run_elapsed;
+  target.read_cursor = 0;
+  Reintegrate(channels, to_channel, integration);
+  host.RequestRedraw(to_channel);
+  return true;
 }
 
 }  // namespace corv

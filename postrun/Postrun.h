@@ -90,11 +90,11 @@ struct PostrunContext {
   ChromatogramContext& chromatograms;
   ResultsContext& results;
   IntegrationContext integration;
-  const SettingsFile* settings = nullptr;            // [File] SetReadOnly
-  const CalibrationContext* calibration = nullptr;   // recalibration and QC; null: skipped
-  std::function<int64_t()> run_clock;                // unset: 0
-  std::function<bool()> queue_running;               // unset: false
-  std::function<bool()> queue_reprocessing;          // unset: false
+  const SettingsFile* settings = nullptr;           // [File] SetReadOnly
+  const CalibrationContext* calibration = nullptr;  // recalibration and QC; null: skipped
+  std::function<int64_t()> run_clock;               // unset: 0
+  std::function<bool()> queue_running;              // unset: false
+  std::function<bool()> queue_reprocessing;         // unset: false
   std::string last_files_path = "LASTFILE.KVO";
   // Where results files of e-mails that could not be sent are kept.
   std::string failed_email_dir;
@@ -128,6 +128,12 @@ void AssignRunFileName(PostrunContext& ctx, int channel, int run_counter);
 // channel set to cycle once its wait has passed, unless any channel is
 // still in its post-run sequence.
 void CheckCycles(AcquisitionContext& acquisition);
+
+// Copies the run of one channel into another (samples, rate, length and
+// run times) and integrates it there with that channel's settings. False
+// when the target is the source, out of range, or running its own run.
+bool CopyRunToChannel(ChannelTable& channels, int from_channel, int to_channel,
+                      const IntegrationContext& integration, Host& host);
 
 // Wires the sequence, the naming, the restarts and the datalogger's results
 // save into the acquisition hooks.

@@ -20,6 +20,7 @@
 #include "method/SettingsLocation.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
+#include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
@@ -27,6 +28,7 @@
 #include "ui/QtHost.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
+#include "view/StationView.h"
 
 namespace corv::ui {
 
@@ -118,7 +120,14 @@ void DesktopProgram::WireStation() {
     if (window_) window_->LayOutView();
   };
   hooks.extend_traces = [this] {
-    if (window_) window_->Redraw(-1);
+    if (window_) window_->ExtendTraces();
+  };
+  hooks.update_readouts = [this] {
+    if (window_) window_->view()->UpdateReadouts();
+  };
+  // The post-run picture is the window's plot area of the channel.
+  s.postrun().hooks.save_picture = [this](int channel, const std::string& path) {
+    return window_ && window_->view()->SavePicture(channel, path);
   };
   // A post-run QUIT has made the program unattended: the window closes
   // without asking once the tick that ran post-run is over.
@@ -133,6 +142,9 @@ void DesktopProgram::MakeSeams() {
   seams_.login = [] { return true; };
   seams_.create_frame = [this] {
     window_ = std::make_unique<MainWindow>(*station_, host_);
+    view::InstallThumbnailWriter(*station_, [this]() -> view::ChromatogramView* {
+      return window_ ? &window_->view()->view() : nullptr;
+    });
     window_->read_tooltip_file = [this] { ReadTooltipFile(); };
     WireHost();
     window_->StartTicks();

@@ -85,6 +85,13 @@ QIcon Draw(int command) {
       Disk(p, {2, 2}, QColor(90, 130, 200));
       Disk(p, {8, 8}, QColor(40, 90, 170));
       break;
+    case cmd::kUnzoom:
+      p.setPen(QPen(QColor(60, 60, 60), 2));
+      p.setBrush(QColor(230, 240, 250));
+      p.drawEllipse(QRectF(3, 3, 13, 13));
+      p.drawLine(QPointF(14, 14), QPointF(21, 21));
+      p.drawLine(QPointF(6, 9.5), QPointF(13, 9.5));
+      break;
     default:
       if (command >= cmd::kDisplayChannel1 && command < cmd::kDisplayChannel1 + 6) {
         static const QColor colors[] = {{0, 90, 200},   {200, 40, 40}, {0, 140, 60},

@@ -31,7 +31,7 @@
 #include "quant/ComponentFile.h"
 #include "station/Station.h"
 #include "ui/AboutBox.h"
-#include "ui/ChannelPanel.h"
+#include "ui/ChromatogramViewWidget.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"
@@ -150,6 +150,10 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
   panel_layout_->setContentsMargins(0, 0, 0, 0);
   panel_layout_->setSpacing(2);
   setCentralWidget(centre_);
+  view_ = new ChromatogramViewWidget(station_, host_, centre_);
+  view_->tooltips_enabled = [this] { return tooltips_enabled_; };
+  view_->display_changed = [this] { RefreshStatus(); };
+  panel_layout_->addWidget(view_);
   overlay_ = new TraceOverlay(centre_);
   centre_->installEventFilter(new EventHook(this, QEvent::Resize, [this](QEvent*) {
     overlay_->setGeometry(centre_->rect());
@@ -248,7 +252,7 @@ void MainWindow::BuildToolBars() {
         break;
       case ToolBar::ChannelDisplay:
         a->setIcon(CommandIcon(c.id));
-        a->setCheckable(true);
+        a->setCheckable(c.id != cmd::kUnzoom);
         display->addAction(a);
         break;
       case ToolBar::Acquisition: {
@@ -310,8 +314,6 @@ bool MainWindow::autosave_running() const {
 void MainWindow::OnTick() {
   UpdateTitle();
   station_.Tick();
-  for (ChannelPanel* panel : panels_)
-    if (station_.channels()[panel->channel()].running) panel->update();
   RefreshStatus();
 }
 
@@ -346,18 +348,11 @@ void MainWindow::UpdateTitle() {
 }
 
 void MainWindow::LayOutView() {
-  for (ChannelPanel* panel : panels_) delete panel;
-  panels_.clear();
   ChannelTable& channels = station_.channels();
   bool any = false;
   for (const Channel& c : channels) any = any || c.display;
   if (!any) channels[0].display = 1;
-  for (int k = 0; k < kChannelCount; ++k) {
-    if (!channels[k].display) continue;
-    auto* panel = new ChannelPanel(station_, k, centre_);
-    panel_layout_->addWidget(panel, 1);
-    panels_.push_back(panel);
-  }
+  view_->Relayout();
   overlay_->raise();
   RefreshStatus();
 }
@@ -378,9 +373,12 @@ void MainWindow::RefreshStatus() {
   actions_[cmd::kShowTooltips]->setChecked(tooltips_enabled_);
 }
 
-void MainWindow::Redraw(int channel) {
-  for (ChannelPanel* panel : panels_)
-    if (channel < 0 || panel->channel() == channel) panel->update();
+void MainWindow::Redraw(int) {
+  view_->Repaint();
+}
+
+void MainWindow::ExtendTraces() {
+  view_->ExtendTraces();
 }
 
 void MainWindow::DebugTrace(const std::string& line) {
@@ -417,10 +415,7 @@ QToolBar* MainWindow::tool_bar(int title_number) const {
 }
 
 int MainWindow::ChannelUnderPointer() const {
-  const QPoint at = QCursor::pos();
-  for (ChannelPanel* panel : panels_)
-    if (panel->rect().contains(panel->mapFromGlobal(at))) return panel->channel();
-  return station_.channels().current_channel;
+  return view_->ChannelUnderPointer();
 }
 
 void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
@@ -493,6 +488,12 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       return;
     case cmd::kZero:
       ZeroCommand(channels[ChannelUnderPointer()], modifiers.testFlag(Qt::ShiftModifier));
+      return;
+    case cmd::kUnzoom:
+      view_->Unzoom();
+      return;
+    case cmd::kPreviousRuns:
+      view_->LoadPreviousRuns(ChannelUnderPointer());
       return;
     case cmd::kSoftwareLoopback:
       acquisition.software_loopback = !acquisition.software_loopback;
@@ -584,18 +585,13 @@ void MainWindow::RefreshAll() {
 }
 
 void MainWindow::ShowOnlyChannel(int channel) {
-  for (int k = 0; k < kChannelCount; ++k) station_.channels()[k].display = k == channel;
-  LayOutView();
+  view_->ShowOnlyChannel(channel);
+  RefreshStatus();
 }
 
 void MainWindow::ToggleDisplay(int channel) {
-  ChannelTable& channels = station_.channels();
-  int shown = 0;
-  for (const Channel& c : channels) shown += c.display != 0;
-  Channel& c = channels[channel];
-  // At least one channel stays displayed.
-  if (!(c.display && shown == 1)) c.display = c.display ? 0 : 1;
-  LayOutView();
+  view_->ToggleDisplay(channel);
+  RefreshStatus();
 }
 
 void MainWindow::PressRunStatus(int group, bool with_postrun) {

@@ -25,7 +25,7 @@ class Station;
 namespace corv::ui {
 
 class AboutBox;
-class ChannelPanel;
+class ChromatogramViewWidget;
 class QtHost;
 class TraceOverlay;
 
@@ -61,6 +61,9 @@ class MainWindow : public QMainWindow {
   void LayOutView();
   void RefreshStatus();
   void Redraw(int channel);
+  // The acquisition tick's drawing: the new samples of each trace.
+  void ExtendTraces();
+  ChromatogramViewWidget* view() const { return view_; }
   void DebugTrace(const std::string& line);
   void ShowSplash();
 
@@ -116,7 +119,7 @@ class MainWindow : public QMainWindow {
   std::map<int, QAction*> actions_;
   std::array<QToolButton*, 4> run_status_{};
   std::map<int, QToolBar*> tool_bars_;
-  std::vector<ChannelPanel*> panels_;
+  ChromatogramViewWidget* view_ = nullptr;
   QWidget* centre_ = nullptr;
   QVBoxLayout* panel_layout_ = nullptr;
   TraceOverlay* overlay_ = nullptr;

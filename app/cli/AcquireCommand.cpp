@@ -28,6 +28,12 @@
 #include "postrun/Postrun.h"
 #include "station/InstallationLock.h"
 #include "station/Station.h"
+#include "view/StationView.h"
+#ifdef CORV_HAVE_PICTURES
+#include <QGuiApplication>
+
+#include "ui/canvas/Picture.h"
+#endif
 
 namespace corv::cli {
 
@@ -124,6 +130,31 @@ class StopSignals {
 
 }  // namespace
 
+#ifdef CORV_HAVE_PICTURES
+// The post-run picture, drawn off screen at the desktop window's usual size.
+// Qt starts on its offscreen platform the first time a picture is drawn and
+// ends with the command (in `gui`), before the program's own exit.
+struct PictureSupport {
+  std::unique_ptr<QGuiApplication> gui;
+  int argc = 1;
+  char name[16] = "corvantile-cli";
+  char* argv[2] = {name, nullptr};
+};
+static void InstallPictureWriter(Station& station, PictureSupport& support) {
+  station.postrun().hooks.save_picture = [&station, &support](int channel,
+                                                              const std::string& path) {
+    if (QGuiApplication::instance() == nullptr) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      support.gui = std::make_unique<QGuiApplication>(support.argc, support.argv);
+    }
+    return ui::SaveChannelPicture(view::StationViewSources(station), channel, 1000, 640, path);
+  };
+}
+#else
+struct PictureSupport {};
+static void InstallPictureWriter(Station&, PictureSupport&) {}
+#endif
+
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() > 1) throw UsageError{"expected at most one control file"};
   const int group = GroupOption(args);
@@ -149,10 +180,14 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   HeadlessHost host(&err);
   host.set_unattended(true);
   SteadyClock clock;
+  PictureSupport pictures;  // outlives the station that draws with it
   Station station(host, clock,
                   StationOptions{.settings_path = settings_path,
                                  .program_dir = ExecutableDirectory(),
                                  .credentials_path = FileCredentialStore::DefaultPath()});
+  // Saved runs get their thumbnails and pictures as in the desktop program.
+  const auto view = view::InstallHeadlessView(station);
+  InstallPictureWriter(station, pictures);
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {

@@ -21,6 +21,9 @@ int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
+#ifdef CORV_HAVE_PICTURES
+int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
+#endif
 
 namespace {
 
@@ -89,6 +92,16 @@ const std::vector<CliCommand>& Commands() {
        {"file", "components", "component", "peak"},
        {"text"},
        RunCalc},
+#ifdef CORV_HAVE_PICTURES
+      {"picture",
+       "picture FILE OUT.jpg [--method CON] [--width W --height H]",
+       "draw a chromatogram as the window does, off screen, and save its plot area as a JPEG;\n"
+       "      the view is W x H pixels (default 1000 x 500); without --method the whole run is "
+       "shown",
+       {"method", "width", "height"},
+       {},
+       RunPicture},
+#endif
   };
   return commands;
 }

@@ -48,8 +48,12 @@ void VisitPeak(const PeakRecord& r, Visit visit) {
   visit("source_channel", r.source_channel);
 }
 
-void AppendCell(std::string& row, int32_t v) { AppendInt(row, v); }
-void AppendCell(std::string& row, double v) { AppendFixed(row, v); }
+void AppendCell(std::string& row, int32_t v) {
+  AppendInt(row, v);
+}
+void AppendCell(std::string& row, double v) {
+  AppendFixed(row, v);
+}
 
 template <typename F>
 std::string Header(F visit_fields) {

@@ -1,0 +1,136 @@
+#include "ui/canvas/QtCanvas.h"
+
+#include <QFontMetrics>
+
+namespace corv::ui {
+
+QColor ToQColor(view::Color c) {
+  return QColor(c.red, c.green, c.blue);
+}
+
+QRect ToQRect(const view::Rect& r) {
+  return QRect(r.left, r.top, r.width(), r.height());
+}
+
+QtCanvas::QtCanvas(QImage& image) : image_(image), painter_(&image) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  SetFont(font_);
+}
+
+void QtCanvas::FillRect(const view::Rect& r, view::Color brush) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  painter_.fillRect(ToQRect(r), ToQColor(brush));
+}
+
+void QtCanvas::Rectangle(const view::Rect& r, view::Color brush) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  painter_.fillRect(ToQRect(r), ToQColor(brush));
+  painter_.setBrush(Qt::NoBrush);
+  painter_.drawRect(r.left, r.top, r.width() - 1, r.height() - 1);
+}
+
+void QtCanvas::SetPen(view::Color pen) {
+  // The marks set their pens for every point: a pen that does not change
+  // costs nothing.
+  if (pen_set_ && pen == pen_) return;
+  pen_set_ = true;
+  pen_ = pen;
+  QPen p(ToQColor(pen));
+  p.setWidth(0);
+  painter_.setPen(p);
+}
+
+void QtCanvas::LineTo(int x, int y) {
+  if (x == x_ && y == y_)
+    painter_.drawPoint(x, y);
+  else
+    painter_.drawLine(x_, y_, x, y);
+  x_ = x;
+  y_ = y;
+}
+
+void QtCanvas::Ellipse(const view::Rect& r) {
+  painter_.setBrush(Qt::NoBrush);
+  painter_.drawEllipse(r.left, r.top, r.width() - 1, r.height() - 1);
+}
+
+void QtCanvas::Text(int x, int y, std::string_view text) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QPen saved = painter_.pen();
+  painter_.setPen(ToQColor(text_));
+  const int ascent = painter_.fontMetrics().ascent();
+  if (font_.rotated) {
+    // Reading upwards from the start point, the glyphs' tops to the left.
+    painter_.save();
+    painter_.translate(x, y);
+    painter_.rotate(-90);
+    painter_.drawText(0, ascent, s);
+    painter_.restore();
+  } else {
+    painter_.drawText(x, y + ascent, s);
+  }
+  painter_.setPen(saved);
+}
+
+void QtCanvas::TextInRect(const view::Rect& r, std::string_view text, view::TextAlign align) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const Qt::Alignment h = align == view::TextAlign::Left    ? Qt::AlignLeft
+                          : align == view::TextAlign::Right ? Qt::AlignRight
+                                                            : Qt::AlignHCenter;
+  const QPen saved = painter_.pen();
+  painter_.save();
+  painter_.setClipRect(ToQRect(r), painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter_.setPen(ToQColor(text_));
+  painter_.drawText(ToQRect(r), static_cast<int>(h | Qt::AlignVCenter | Qt::TextSingleLine), s);
+  painter_.restore();
+  painter_.setPen(saved);
+}
+
+view::TextSize QtCanvas::TextExtent(std::string_view text) {
+  const QFontMetrics m = painter_.fontMetrics();
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return {m.horizontalAdvance(s), m.height()};
+}
+
+view::TextMetrics QtCanvas::Metrics() {
+  const QFontMetrics m = painter_.fontMetrics();
+  return {m.height(), std::max(0, m.leading())};
+}
+
+void QtCanvas::SetFont(const view::Font& font) {
+  font_ = font;
+  QFont f(QString::fromStdString(font.face));
+  f.setPixelSize(std::max(1, font.pixel_height));
+  f.setStyleHint(QFont::SansSerif);
+  painter_.setFont(f);
+}
+
+void QtCanvas::SetXor(bool on) {
+  painter_.setCompositionMode(on ? QPainter::RasterOp_SourceXorDestination
+                                 : QPainter::CompositionMode_SourceOver);
+}
+
+void QtCanvas::SetClip(const view::Rect& r) {
+  painter_.setClipRect(ToQRect(r));
+}
+
+void QtCanvas::ClearClip() {
+  painter_.setClipping(false);
+}
+
+bool QtCanvas::CopyToBitmap(const view::Rect& r, view::Bitmap& out) {
+  const QRect area = ToQRect(r).intersected(image_.rect());
+  if (area.isEmpty()) return false;
+  const QImage part = image_.copy(area).convertToFormat(QImage::Format_RGB32);
+  out = {part.width(), part.height(), {}};
+  out.pixels.reserve(static_cast<size_t>(part.width()) * static_cast<size_t>(part.height()));
+  for (int y = 0; y < part.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+    for (int x = 0; x < part.width(); ++x) out.pixels.push_back(line[x] & 0xFFFFFFu);
+  }
+  return true;
+}
+
+}  // namespace corv::ui

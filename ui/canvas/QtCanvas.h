@@ -1,0 +1,50 @@
+#pragma once
+// The view's canvas on a QImage through QPainter. Exclusive-or drawing uses
+// the raster operation that gives the same visible result, which needs a
+// raster surface: the window paints into an image and shows that.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include "view/Canvas.h"
+
+namespace corv::ui {
+
+class QtCanvas : public view::Canvas {
+ public:
+  // Paints on `image` (32-bit RGB) until the canvas is destroyed.
+  explicit QtCanvas(QImage& image);
+
+  void FillRect(const view::Rect& r, view::Color brush) override;
+  void Rectangle(const view::Rect& r, view::Color brush) override;
+  void SetPen(view::Color pen) override;
+  void MoveTo(int x, int y) override { x_ = x, y_ = y; }
+  void LineTo(int x, int y) override;
+  void Ellipse(const view::Rect& r) override;
+  void Text(int x, int y, std::string_view text) override;
+  void TextInRect(const view::Rect& r, std::string_view text, view::TextAlign align) override;
+  view::TextSize TextExtent(std::string_view text) override;
+  view::TextMetrics Metrics() override;
+  void SetFont(const view::Font& font) override;
+  view::Font CurrentFont() const override { return font_; }
+  void SetTextColor(view::Color c) override { text_ = c; }
+  void SetXor(bool on) override;
+  void SetClip(const view::Rect& r) override;
+  void ClearClip() override;
+  bool CopyToBitmap(const view::Rect& r, view::Bitmap& out) override;
+  int DotsPerInch() const override { return 96; }
+
+ private:
+  QImage& image_;
+  QPainter painter_;
+  view::Font font_;
+  view::Color pen_, text_;
+  int x_ = 0, y_ = 0;
+  bool pen_set_ = false;
+};
+
+QColor ToQColor(view::Color c);
+QRect ToQRect(const view::Rect& r);
+
+}  // namespace corv::ui
