@@ -42,6 +42,7 @@
 #include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
+#include "ui/ViewDialogs.h"
 
 namespace corv::ui {
 
@@ -153,6 +154,10 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
   view_ = new ChromatogramViewWidget(station_, host_, centre_);
   view_->tooltips_enabled = [this] { return tooltips_enabled_; };
   view_->display_changed = [this] { RefreshStatus(); };
+  view_->open_dialog = [this](int item, int channel, int component) {
+    return OpenViewDialog(this, station_, item, channel, component);
+  };
+  view_->dialog_available = [](int item) { return ViewDialogAvailable(item); };
   panel_layout_->addWidget(view_);
   overlay_ = new TraceOverlay(centre_);
   centre_->installEventFilter(new EventHook(this, QEvent::Resize, [this](QEvent*) {

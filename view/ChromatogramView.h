@@ -47,7 +47,8 @@ struct ViewSources {
   std::function<double(int channel)> datalogger_value;
   std::function<bool()> software_loopback;
   std::function<bool()> manual_integration;  // the manual integration tool is on
-  std::function<std::string(const Channel&, const ComponentEntry&)> text_calc1;
+  // TextCalc1 of the component for its peak at sample `apex`.
+  std::function<std::string(const Channel&, const ComponentEntry&, int64_t apex)> text_calc1;
 };
 
 struct PanelGeometry {

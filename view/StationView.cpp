@@ -8,6 +8,7 @@
 #include "method/UserProfile.h"
 #include "platform/Host.h"
 #include "station/Station.h"
+#include "tools/UserCalc.h"
 #include "view/ViewTexts.h"
 
 namespace corv::view {
@@ -37,6 +38,16 @@ ViewSources StationViewSources(Station& s) {
     return DataloggerValue(s.acquisition(), channel, s.channels()[channel].last_value / 1000.0);
   };
   v.software_loopback = [&s] { return s.acquisition().software_loopback; };
+  v.text_calc1 = [&s](const Channel& c, const ComponentEntry& row, int64_t apex) {
+    const PeakRecord* peak = nullptr;
+    for (const PeakRecord& r : c.peak_results) {
+      if (r.component == &row && r.apex == apex) {
+        peak = &r;
+        break;
+      }
+    }
+    return EvaluateTextCalc(&row, peak, 0, c, &s.results().measure);
+  };
   return v;
 }
 

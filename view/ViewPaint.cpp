@@ -339,7 +339,7 @@ std::string ChromatogramView::LabelText(const Channel& c, const ComponentEntry& 
   if (o.label_by_name) text += row.name.str() + " ";
   if (o.label_by_abbrev_name) text += FirstCharacters(row.name.str(), 4) + " ";
   if (o.label_by_retention) text += Number(src_.channels->SamplesToMmF(apex) / 1000.0, 3) + " ";
-  if (o.label_by_textcalc1 && src_.text_calc1) text += src_.text_calc1(c, row) + " ";
+  if (o.label_by_textcalc1 && src_.text_calc1) text += src_.text_calc1(c, row, apex) + " ";
   if (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

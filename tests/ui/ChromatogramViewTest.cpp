@@ -115,7 +115,8 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
       if (a->data().toInt() == item) return a->isEnabled();
     return false;
   };
-  EXPECT_FALSE(enabled(5004));
+  EXPECT_TRUE(enabled(5004));   // the channel details dialog
+  EXPECT_FALSE(enabled(5003));  // no header format dialog yet
   EXPECT_FALSE(enabled(5011));
   EXPECT_TRUE(enabled(5000));  // adds a component without a dialog
   std::vector<int> opened;
