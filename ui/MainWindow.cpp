@@ -32,6 +32,7 @@
 #include "station/Station.h"
 #include "ui/AboutBox.h"
 #include "ui/ChromatogramViewWidget.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"
@@ -153,6 +154,7 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
   view_ = new ChromatogramViewWidget(station_, host_, centre_);
   view_->tooltips_enabled = [this] { return tooltips_enabled_; };
   view_->display_changed = [this] { RefreshStatus(); };
+  WireComponentDialogs(*view_, station_, this);
   panel_layout_->addWidget(view_);
   overlay_ = new TraceOverlay(centre_);
   centre_->installEventFilter(new EventHook(this, QEvent::Resize, [this](QEvent*) {
