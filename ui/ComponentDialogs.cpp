@@ -19,6 +19,7 @@
 #include "quant/ComponentFile.h"
 #include "quant/ComponentTable.h"
 #include "station/Station.h"
+#include "ui/CalibrationDialog.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
 #include "ui/RecordDialogParts.h"
@@ -565,6 +566,9 @@ std::array<std::string, kUserCalcFields> CalcLabelsOf(Station& station, int chan
 bool EditComponents(QWidget* parent, Station& station, int channel) {
   if (channel < 0 || channel >= kChannelCount) return false;
   ComponentsDialog dialog(station, channel, parent);
+  dialog.calibrate = [&dialog, &station, channel](ComponentEntry& row) {
+    return CalibrateComponent(&dialog, station, channel, row);
+  };
   ExecDialog(&dialog, "Components");
   if (!dialog.changed()) return false;
   BuildPeakResults(station.channels(), channel, station.integration());
@@ -589,13 +593,15 @@ void WireComponentDialogs(ChromatogramViewWidget& view, Station& station, QWidge
   auto before = view.open_dialog;
   auto before_available = view.dialog_available;
   const auto mine = [](int item) {
-    return item == 5000 || item == 5005 || item == 5006 || item == 5007 || item == 5008 ||
-           item == 5009;
+    return item == 5000 || item == 5001 || item == 5005 || item == 5006 || item == 5007 ||
+           item == 5008 || item == 5009;
   };
   view.open_dialog = [before, mine, &station, parent](int item, int channel, int component) {
     switch (item) {
       case 5000:
         return EditComponent(parent, station, channel, component);
+      case 5001:
+        return CalibratePeak(parent, station, channel, component);
       case 5005:
         return EditProgram(parent, station, channel);
       case 5006:
