@@ -308,7 +308,10 @@ CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEnt
       if (row == 7 && c > 1) continue;
       auto* f = Field(this, "", 1000 + row * 10 + c);
       f->setObjectName(QString("cell%1_%2").arg(row).arg(c));
-      f->setMaximumWidth(c == 4 ? 36 : 110);
+      if (c == 4)
+        f->setMaximumWidth(36);
+      else
+        f->setMinimumWidth(f->fontMetrics().horizontalAdvance("0000000.0000") + 12);
       cells_[r][static_cast<size_t>(c)] = f;
       grid->addWidget(f, row + 1, c + 1);
       if (row == 7)

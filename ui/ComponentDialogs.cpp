@@ -409,9 +409,9 @@ ComponentsDialog::ComponentsDialog(Station& station, int channel, QWidget* paren
       {T(ctext::kPeak), T(ctext::kName), T(ctext::kStart), T(ctext::kEnd), T(ctext::kCalibration)});
   list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   const int cw = list_->fontMetrics().averageCharWidth();
-  const int widths[] = {7, 16, 10, 10, 16};
+  const int widths[] = {7, 16, 10, 10, 17};
   for (int i = 0; i < 5; ++i) list_->setColumnWidth(i, cw * widths[i] + 8);
-  list_->setMinimumSize(cw * 62, list_->fontMetrics().lineSpacing() * 14);
+  list_->setMinimumSize(cw * 68, list_->fontMetrics().lineSpacing() * 14);
   body->addWidget(list_, 1);
   auto* buttons = new QVBoxLayout;
   const std::pair<int, void (ComponentsDialog::*)()> actions[] = {
