@@ -142,6 +142,8 @@ constexpr CommandSpec kCommands[] = {
      "编辑通道的温度、压力或梯度程序\n程序"},
     {5006, None, "", TB::None, false, "&Events...", "事件(&E)...",
      "Edit the channel's event table\nEvents", "编辑通道的事件表\n事件"},
+    {5007, None, "", TB::None, false, "Co&mponents...", "组分表(&M)...",
+     "Edit the channel's component table\nComponents", "编辑通道的组分表\n组分"},
     {5008, None, "", TB::None, false, "&Integration...", "积分(&I)...",
      "Edit the channel's integration parameters\nIntegration", "编辑通道的积分参数\n积分"},
     {5009, None, "", TB::None, false, "&Postrun...", "运行后(&P)...",

@@ -32,6 +32,7 @@
 #include "station/Station.h"
 #include "ui/AboutBox.h"
 #include "ui/ChromatogramViewWidget.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"

@@ -1,6 +1,7 @@
 #include "ui/RecordCommands.h"
 
 #include "station/Station.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/RecordDialogs.h"
 
@@ -15,6 +16,9 @@ bool RunRecordCommand(MainWindow& window, Station& station, int id,
       return true;
     case cmd::kEditEvents:
       EditEvents(&window, station, channel);
+      return true;
+    case cmd::kEditComponents:
+      EditComponents(&window, station, channel);
       return true;
     case cmd::kEditIntegration:
       EditIntegration(&window, station, channel);

@@ -17,6 +17,7 @@ class MainWindow;
 namespace cmd {
 inline constexpr int kEditProgram = 5005;
 inline constexpr int kEditEvents = 5006;
+inline constexpr int kEditComponents = 5007;
 inline constexpr int kEditIntegration = 5008;
 inline constexpr int kEditPostrun = 5009;
 }  // namespace cmd

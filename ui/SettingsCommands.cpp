@@ -5,6 +5,7 @@
 
 #include "station/Station.h"
 #include "ui/ChannelsDialog.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/OverallDialog.h"
 #include "ui/RecordDialogs.h"
@@ -67,6 +68,8 @@ void WireRecordDoors(MainWindow& window, Station& station) {
         return EditIntegration(&window, station, channel);
       case kPostrunDialog:
         return EditPostrun(&window, station, channel);
+      case kComponentsDialog:
+        return EditComponents(&window, station, channel);
       case kCommentsDialog:
         return EditComments(&window, station, channel);
       default:

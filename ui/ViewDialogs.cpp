@@ -1,6 +1,8 @@
 #include "ui/ViewDialogs.h"
 
+#include "ui/CalibrationDialog.h"
 #include "ui/ChannelDetailsDialog.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/RecordDialogs.h"
 
 namespace corv::ui {
@@ -8,6 +10,9 @@ namespace corv::ui {
 namespace {
 
 // Menu items of the view's right-click menu.
+constexpr int kComponentItem = 5000;
+constexpr int kCalibrateItem = 5001;
+constexpr int kComponentsItem = 5007;
 constexpr int kChannelDetailsItem = 5004;
 constexpr int kProgramItem = 5005;
 constexpr int kEventsItem = 5006;
@@ -18,6 +23,9 @@ constexpr int kPostrunItem = 5009;
 
 bool ViewDialogAvailable(int item) {
   switch (item) {
+    case kComponentItem:
+    case kCalibrateItem:
+    case kComponentsItem:
     case kChannelDetailsItem:
     case kProgramItem:
     case kEventsItem:
@@ -29,8 +37,14 @@ bool ViewDialogAvailable(int item) {
   }
 }
 
-bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, int /*component*/) {
+bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, int component) {
   switch (item) {
+    case kComponentItem:
+      return EditComponent(parent, station, channel, component);
+    case kCalibrateItem:
+      return CalibratePeak(parent, station, channel, component);
+    case kComponentsItem:
+      return EditComponents(parent, station, channel);
     case kChannelDetailsItem:
       return EditChannelDetails(parent, station, channel);
     case kProgramItem:
