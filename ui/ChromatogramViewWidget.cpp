@@ -180,10 +180,15 @@ void ChromatogramViewWidget::ExtendTraces() {
 
 void ChromatogramViewWidget::UpdateReadouts() {
   if (image_.isNull()) return;
+  bool kept = false;
   {
     QtCanvas canvas(image_);
-    view_->UpdateReadouts(canvas, false);
+    // Between runs the tick extends nothing, but a post-run or a refresh may
+    // have integrated a channel afresh: that shows here.
+    kept = view_->ExtendTraces(canvas);
+    if (kept) view_->UpdateReadouts(canvas, false);
   }
+  if (!kept) return Repaint();
   update();
 }
 

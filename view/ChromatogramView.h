@@ -58,6 +58,11 @@ struct PanelGeometry {
   int last_x = -1, last_y = -1;
   int64_t last_drawn_sample = -1;
   int64_t marks_from = 0;
+  // The channel's `running` at the last full repaint: a run that ended has
+  // been integrated afresh, and its marks are drawn again in full.
+  int32_t painted_running = -1;
+  // The channel's integration points when its marks were last drawn.
+  size_t drawn_points = 0;
   // Readouts last drawn (reset by a full repaint so that they are redrawn).
   std::optional<int32_t> live_value;
   std::optional<std::string> program_text, run_time_text;

@@ -16,8 +16,16 @@ bool ChromatogramView::ExtendTraces(Canvas& canvas) {
     const Channel& c = channels[k];
     PanelGeometry& p = geo_[static_cast<size_t>(k)];
     if (!c.display || c.datalogger || p.height <= 0) continue;
-    if (p.last_drawn_sample >= c.sample_count && p.last_drawn_sample > 0) {
-      kept = false;  // the buffer started again: a full repaint draws it
+    if ((p.last_drawn_sample >= c.sample_count && p.last_drawn_sample > 0) ||
+        (p.painted_running >= 0 && p.painted_running != c.running)) {
+      kept = false;  // a new run, or the end of one: a full repaint draws it
+      continue;
+    }
+    // Points grow with a run; otherwise a changed count means the channel was
+    // integrated afresh (post-run, a refresh) and every mark may have moved.
+    const size_t points = c.ipoints.size();
+    if (points != p.drawn_points && (!c.running || points < p.drawn_points)) {
+      kept = false;
       continue;
     }
     if (p.last_drawn_sample >= c.sample_count - 1) continue;

@@ -87,6 +87,7 @@ void ChromatogramView::PaintPanel(Canvas& canvas, int k) {
   const Channel& c = channels[k];
   PanelGeometry& p = geo_[static_cast<size_t>(k)];
   ApplyWindowToGeometry(k, 0);
+  p.painted_running = c.running;
   bars_[static_cast<size_t>(k)].clear();
   p.live_value.reset();
   p.program_text.reset();
@@ -178,6 +179,7 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   if (src_.integration != nullptr && c.integrated_count < c.sample_count)
     IntegrateStep(channels, k, *src_.integration);
   p.marks_from = std::min(p.marks_from, from);
+  p.drawn_points = c.ipoints.size();
   if (!c.integrate) return;
   // Unresolved points gather at the end of the list.
   const IntegrationPoint* last_resolved = c.ipoints.tail();

@@ -187,6 +187,17 @@ TEST_F(ViewFixture, ExtendTracesDrawsOnlyTheNewColumns) {
   channels[0].sample_count = 50;  // a new run began
   RecordingCanvas again;
   EXPECT_FALSE(v.ExtendTraces(again));
+  // A run that ends was integrated afresh by its post-run: repaint in full.
+  channels[0].running = 1;
+  v.PaintView(again);
+  EXPECT_TRUE(v.ExtendTraces(again));
+  channels[0].running = 0;
+  EXPECT_FALSE(v.ExtendTraces(again));
+  // Points made afresh without new samples: repaint in full.
+  v.PaintView(again);
+  EXPECT_TRUE(v.ExtendTraces(again));
+  channels[0].ipoints.Create(10, 1000, kBased);
+  EXPECT_FALSE(v.ExtendTraces(again));
 }
 
 TEST_F(ViewFixture, TinyWindowsAndZeroHeightPanelsDrawNothingOutside) {

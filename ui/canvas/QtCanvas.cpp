@@ -18,12 +18,29 @@ QtCanvas::QtCanvas(QImage& image) : image_(image), painter_(&image) {
   SetFont(font_);
 }
 
+QtCanvas::~QtCanvas() {
+  Flush();
+}
+
+void QtCanvas::Flush() {
+  if (pending_.size() >= 2) painter_.drawPolyline(pending_);
+  pending_.clear();
+}
+
+void QtCanvas::MoveTo(int x, int y) {
+  if (x != x_ || y != y_) Flush();
+  x_ = x;
+  y_ = y;
+}
+
 void QtCanvas::FillRect(const view::Rect& r, view::Color brush) {
+  Flush();
   if (r.width() <= 0 || r.height() <= 0) return;
   painter_.fillRect(ToQRect(r), ToQColor(brush));
 }
 
 void QtCanvas::Rectangle(const view::Rect& r, view::Color brush) {
+  Flush();
   if (r.width() <= 0 || r.height() <= 0) return;
   painter_.fillRect(ToQRect(r), ToQColor(brush));
   painter_.setBrush(Qt::NoBrush);
@@ -34,6 +51,7 @@ void QtCanvas::SetPen(view::Color pen) {
   // The marks set their pens for every point: a pen that does not change
   // costs nothing.
   if (pen_set_ && pen == pen_) return;
+  Flush();
   pen_set_ = true;
   pen_ = pen;
   QPen p(ToQColor(pen));
@@ -42,20 +60,29 @@ void QtCanvas::SetPen(view::Color pen) {
 }
 
 void QtCanvas::LineTo(int x, int y) {
-  if (x == x_ && y == y_)
-    painter_.drawPoint(x, y);
-  else
-    painter_.drawLine(x_, y_, x, y);
+  if (xor_) {
+    // Each exclusive-or line is drawn at once, so that drawing it again
+    // takes exactly its pixels away.
+    if (x == x_ && y == y_)
+      painter_.drawPoint(x, y);
+    else
+      painter_.drawLine(x_, y_, x, y);
+  } else {
+    if (pending_.isEmpty()) pending_ << QPoint(x_, y_);
+    pending_ << QPoint(x, y);
+  }
   x_ = x;
   y_ = y;
 }
 
 void QtCanvas::Ellipse(const view::Rect& r) {
+  Flush();
   painter_.setBrush(Qt::NoBrush);
   painter_.drawEllipse(r.left, r.top, r.width() - 1, r.height() - 1);
 }
 
 void QtCanvas::Text(int x, int y, std::string_view text) {
+  Flush();
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QPen saved = painter_.pen();
   painter_.setPen(ToQColor(text_));
@@ -74,6 +101,7 @@ void QtCanvas::Text(int x, int y, std::string_view text) {
 }
 
 void QtCanvas::TextInRect(const view::Rect& r, std::string_view text, view::TextAlign align) {
+  Flush();
   if (r.width() <= 0 || r.height() <= 0) return;
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const Qt::Alignment h = align == view::TextAlign::Left    ? Qt::AlignLeft
@@ -100,6 +128,7 @@ view::TextMetrics QtCanvas::Metrics() {
 }
 
 void QtCanvas::SetFont(const view::Font& font) {
+  Flush();
   font_ = font;
   QFont f(QString::fromStdString(font.face));
   f.setPixelSize(std::max(1, font.pixel_height));
@@ -108,19 +137,24 @@ void QtCanvas::SetFont(const view::Font& font) {
 }
 
 void QtCanvas::SetXor(bool on) {
+  Flush();
+  xor_ = on;
   painter_.setCompositionMode(on ? QPainter::RasterOp_SourceXorDestination
                                  : QPainter::CompositionMode_SourceOver);
 }
 
 void QtCanvas::SetClip(const view::Rect& r) {
+  Flush();
   painter_.setClipRect(ToQRect(r));
 }
 
 void QtCanvas::ClearClip() {
+  Flush();
   painter_.setClipping(false);
 }
 
 bool QtCanvas::CopyToBitmap(const view::Rect& r, view::Bitmap& out) {
+  Flush();
   const QRect area = ToQRect(r).intersected(image_.rect());
   if (area.isEmpty()) return false;
   const QImage part = image_.copy(area).convertToFormat(QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 
 #include "view/Canvas.h"
 
@@ -15,11 +16,12 @@ class QtCanvas : public view::Canvas {
  public:
   // Paints on `image` (32-bit RGB) until the canvas is destroyed.
   explicit QtCanvas(QImage& image);
+  ~QtCanvas() override;
 
   void FillRect(const view::Rect& r, view::Color brush) override;
   void Rectangle(const view::Rect& r, view::Color brush) override;
   void SetPen(view::Color pen) override;
-  void MoveTo(int x, int y) override { x_ = x, y_ = y; }
+  void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
   void Ellipse(const view::Rect& r) override;
   void Text(int x, int y, std::string_view text) override;
@@ -40,8 +42,14 @@ class QtCanvas : public view::Canvas {
   QPainter painter_;
   view::Font font_;
   view::Color pen_, text_;
+  // Joined lines in one pen are drawn as one polyline: a trace or a baseline
+  // is thousands of short lines, and one call draws them far faster.
+  void Flush();
+  QPolygon pending_;
+
   int x_ = 0, y_ = 0;
   bool pen_set_ = false;
+  bool xor_ = false;
 };
 
 QColor ToQColor(view::Color c);
