@@ -15,6 +15,7 @@
 #include "acquisition/SerialPorts.h"
 #include "station/Station.h"
 #include "ui/DataloggerDialog.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/SettingsTexts.h"
 #include "ui/SettingsValues.h"
@@ -157,15 +158,10 @@ ChannelDetailsDialog::ChannelDetailsDialog(Station& station, int channel, QWidge
     ShowDataloggerLabel();
   });
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+  layout->addWidget(parts::OkCancel(this, [this] {
     Store();
     accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  }));
   description->setFocus();
   description->selectAll();
 }

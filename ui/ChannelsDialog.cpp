@@ -9,6 +9,7 @@
 #include "acquisition/RunControl.h"
 #include "station/Station.h"
 #include "ui/ChannelDetailsDialog.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/SettingsTexts.h"
 #include "ui/UiTexts.h"
@@ -42,15 +43,10 @@ ChannelsDialog::ChannelsDialog(Station& station, bool property_sheet, QWidget* p
   } else {
     for (int k = 0; k < kChannelCount; ++k) layout->addWidget(MakeRow(this, k, true));
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+  layout->addWidget(parts::OkCancel(this, [this] {
     Store();
     accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  }));
 }
 
 QWidget* ChannelsDialog::MakeRow(QWidget* parent, int channel, bool with_label) {

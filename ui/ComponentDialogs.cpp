@@ -413,23 +413,12 @@ ComponentsDialog::ComponentsDialog(Station& station, int channel, QWidget* paren
   for (int i = 0; i < 5; ++i) list_->setColumnWidth(i, cw * widths[i] + 8);
   list_->setMinimumSize(cw * 68, list_->fontMetrics().lineSpacing() * 14);
   body->addWidget(list_, 1);
-  auto* buttons = new QVBoxLayout;
   const std::pair<int, void (ComponentsDialog::*)()> actions[] = {
       {text::kAdd, &ComponentsDialog::Add},       {text::kChange, &ComponentsDialog::Change},
       {text::kRemove, &ComponentsDialog::Remove}, {ctext::kCalibrate, &ComponentsDialog::Calibrate},
       {text::kLoad, &ComponentsDialog::Load},     {text::kSave, &ComponentsDialog::Save},
       {text::kClear, &ComponentsDialog::Clear}};
-  int id = 1010;
-  for (const auto& [label, action] : actions) {
-    QPushButton* b = Button(this, label, id++);
-    connect(b, &QPushButton::clicked, this, [this, a = action] { (this->*a)(); });
-    buttons->addWidget(b);
-  }
-  QPushButton* print = Button(this, text::kPrint, id);
-  print->setEnabled(false);
-  print->setToolTip(T(text::kPrintLater));
-  buttons->addWidget(print);
-  buttons->addStretch();
+  QVBoxLayout* buttons = parts::ListButtons(this, actions);
   body->addLayout(buttons);
   layout->addLayout(body);
   layout->addWidget(parts::OkCancel(

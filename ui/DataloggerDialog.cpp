@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/RecordDialogParts.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/SettingsTexts.h"
 #include "ui/SettingsValues.h"
@@ -99,15 +100,10 @@ DataloggerDialog::DataloggerDialog(ChannelTable& channels, int channel, QWidget*
   ag->addWidget(new QLabel(T(L + 14), box), 3, 2);
   layout->addWidget(box);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+  layout->addWidget(parts::OkCancel(this, [this] {
     Store();
     accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  }));
 }
 
 void DataloggerDialog::Store() {

@@ -291,24 +291,14 @@ EventsDialog::EventsDialog(Station& station, int channel, QWidget* parent)
   list_->setMinimumSize(list_->fontMetrics().averageCharWidth() * 48,
                         list_->fontMetrics().lineSpacing() * 14);
   body->addWidget(list_, 1);
-  auto* buttons = new QVBoxLayout;
   const std::pair<int, void (EventsDialog::*)()> actions[] = {
       {text::kAdd, &EventsDialog::Add},       {text::kChange, &EventsDialog::Change},
       {text::kRemove, &EventsDialog::Remove}, {text::kDescribe, &EventsDialog::Describe},
       {text::kLoad, &EventsDialog::Load},     {text::kSave, &EventsDialog::Save},
       {text::kClear, &EventsDialog::Clear},   {text::kShift, &EventsDialog::Shift}};
-  int id = 1010;
-  for (const auto& [label, action] : actions) {
-    QPushButton* b = Button(this, label, id++);
-    connect(b, &QPushButton::clicked, this, [this, a = action] { (this->*a)(); });
-    buttons->addWidget(b);
-    if (label == text::kClear) clear_ = b;
-  }
-  QPushButton* print = Button(this, text::kPrint, id);
-  print->setEnabled(false);
-  print->setToolTip(T(text::kPrintLater));
-  buttons->insertWidget(7, print);
-  buttons->addStretch();
+  std::vector<QPushButton*> made;
+  QVBoxLayout* buttons = parts::ListButtons(this, actions, 7, &made);
+  clear_ = made[6];
   body->addLayout(buttons);
   layout->addLayout(body);
   layout->addWidget(OkCancel(

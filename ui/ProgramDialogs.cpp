@@ -210,22 +210,11 @@ ProgramDialog::ProgramDialog(Station& station, int channel, QWidget* parent)
   list_->setMinimumSize(list_->fontMetrics().averageCharWidth() * 52,
                         list_->fontMetrics().lineSpacing() * 8);
   body->addWidget(list_, 1);
-  auto* buttons = new QVBoxLayout;
   const std::pair<int, void (ProgramDialog::*)()> actions[] = {
       {text::kAdd, &ProgramDialog::Add},       {text::kChange, &ProgramDialog::Change},
       {text::kRemove, &ProgramDialog::Remove}, {text::kLoad, &ProgramDialog::Load},
       {text::kSave, &ProgramDialog::Save},     {text::kClear, &ProgramDialog::Clear}};
-  int id = 1010;
-  for (const auto& [label, action] : actions) {
-    QPushButton* b = Button(this, label, id++);
-    connect(b, &QPushButton::clicked, this, [this, a = action] { (this->*a)(); });
-    buttons->addWidget(b);
-  }
-  QPushButton* print = Button(this, text::kPrint, id);
-  print->setEnabled(false);
-  print->setToolTip(T(text::kPrintLater));
-  buttons->addWidget(print);
-  buttons->addStretch();
+  QVBoxLayout* buttons = parts::ListButtons(this, actions);
   body->addLayout(buttons);
   layout->addLayout(body);
   layout->addWidget(plot_, 1);

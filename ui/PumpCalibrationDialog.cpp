@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "ui/RecordDialogParts.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/SettingsTexts.h"
 #include "ui/SettingsValues.h"
@@ -31,15 +32,10 @@ PumpCalibrationDialog::PumpCalibrationDialog(OverallSettings& overall, QWidget* 
     grid->addWidget(out[i], static_cast<int>(i) + 1, 1);
   }
   layout->addLayout(grid);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+  layout->addWidget(parts::OkCancel(this, [this] {
     Store();
     accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  }));
 }
 
 void PumpCalibrationDialog::Store() {

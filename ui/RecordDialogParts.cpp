@@ -37,6 +37,13 @@ QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool wi
   return box;
 }
 
+QPushButton* LaterPrintButton(QWidget* parent, int id) {
+  QPushButton* print = Button(parent, text::kPrint, id);
+  print->setEnabled(false);
+  print->setToolTip(T(text::kPrintLater));
+  return print;
+}
+
 std::string ToRecordLines(const QString& text) {
   QString t = text;
   t.replace("\r\n", "\n");

@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Messages.h"
 #include "platform/Host.h"
@@ -33,6 +36,28 @@ QPushButton* Button(QWidget* parent, int text_number, int id);
 QLineEdit* Field(QWidget* parent, const char* name, int id, int max_length = 0);
 // The OK and Cancel row: OK runs `on_ok` (which decides whether to accept).
 QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool with_cancel = true);
+
+// The Print button of a list dialog, unavailable until printing exists.
+QPushButton* LaterPrintButton(QWidget* parent, int id);
+
+// The column of a list dialog's buttons, numbered from 1010: one per
+// (text number, action of `dialog`), with the Print button after the first
+// `print_at` of them. The buttons made go to `made` in order when given.
+template <typename D, size_t N>
+QVBoxLayout* ListButtons(D* dialog, const std::pair<int, void (D::*)()> (&actions)[N],
+                         size_t print_at = N, std::vector<QPushButton*>* made = nullptr) {
+  auto* column = new QVBoxLayout;
+  int id = 1010;
+  for (const auto& [label, action] : actions) {
+    QPushButton* b = Button(dialog, label, id++);
+    QObject::connect(b, &QPushButton::clicked, dialog, [dialog, a = action] { (dialog->*a)(); });
+    column->addWidget(b);
+    if (made != nullptr) made->push_back(b);
+  }
+  column->insertWidget(static_cast<int>(print_at), LaterPrintButton(dialog, id));
+  column->addStretch();
+  return column;
+}
 
 // Records keep line breaks as CR LF; edit controls use LF.
 std::string ToRecordLines(const QString& text);
