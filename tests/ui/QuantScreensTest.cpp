@@ -57,7 +57,8 @@ double LactoseArea(const std::string& path) {
   return area;
 }
 
-TEST(QuantScreens, Pictures) {
+// Not one of the checks: run it by name with --gtest_also_run_disabled_tests.
+TEST(QuantScreens, DISABLED_Pictures) {
   const char* out = std::getenv("CORV_SCREENSHOTS");
   if (out == nullptr) GTEST_SKIP() << "CORV_SCREENSHOTS not set";
   SetLanguage(LanguageFromEnvironment());
