@@ -99,6 +99,7 @@ class Station {
   // Component alarms: the flash the main window shows, and the actions the
   // desktop adds (printing, the relay window's refresh).
   const AlarmFlash& alarm_flash() const { return alarm_flash_; }
+  AlarmFlash& alarm_flash() { return alarm_flash_; }
   AlarmHooks& alarm_hooks() { return alarms_.hooks; }
 
  private:

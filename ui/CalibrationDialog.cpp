@@ -27,6 +27,7 @@
 #include "quant/CurveFitMethods.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/QuantDialogs.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
 #include "ui/RecordTexts.h"
@@ -391,10 +392,10 @@ CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEnt
     buttons->addWidget(b);
     return b;
   };
-  add(ktext::kStatistics, 1100, nullptr)->setEnabled(false);
+  add(ktext::kStatistics, 1100, &CalibrationDialog::ShowStatistics);
   accept_new_ = add(ktext::kAcceptNew, 1101, &CalibrationDialog::AcceptNew);
   accept_new_->setEnabled(peak_ != nullptr && level_ >= 0 && level_ < kCalibrationLevels);
-  add(ktext::kMethod, 1102, nullptr)->setEnabled(false);
+  add(ktext::kMethod, 1102, &CalibrationDialog::ChooseMethod);
   add(text::kLoad, 1103, &CalibrationDialog::Load);
   add(text::kSave, 1104, &CalibrationDialog::Save);
   add(text::kClear, 1105, &CalibrationDialog::Clear);
@@ -517,6 +518,20 @@ void CalibrationDialog::ConvertResponse() {
   amount = std::max(0.0, amount);
   cells_[7][0]->setText(Q(Fmt(amount, 4, decimal_point_)));
   cf_[7]->setText(Q(Fmt(amount == 0 ? 0 : response / amount, 3, decimal_point_)));
+}
+
+void CalibrationDialog::ShowStatistics() {
+  const Channel& c = station_.channels()[channel_];
+  StatisticsDialog dialog(component_.name.str(),
+                          ComponentStatistics(station_.calibration(), component_, &c),
+                          component_.calibration, Scale(), this);
+  ExecDialog(&dialog, "Statistics");
+}
+
+void CalibrationDialog::ChooseMethod() {
+  RecalibrationTypeDialog dialog(component_, this);
+  if (ExecDialog(&dialog, "RecalibrationType") != QDialog::Accepted) return;
+  Refit(true);
 }
 
 void CalibrationDialog::AcceptNew() {

@@ -72,6 +72,10 @@ class CalibrationDialog : public QDialog {
   // The "?" row: an amount typed gives the response, a response the amount.
   void ConvertAmount();
   void ConvertResponse();
+  // "Statistics..." and "Method...": the statistics of the fit shown, and
+  // the fit method, refitting when it is confirmed.
+  void ShowStatistics();
+  void ChooseMethod();
   void AcceptNew();
   void Load();
   void Save();

@@ -516,6 +516,7 @@ void ChromatogramViewWidget::ShowPopupAt(const QPoint& global, const view::Popup
 void ChromatogramViewWidget::RunPopupItem(int item, const view::PopupTarget& t) {
   ChannelTable& channels = station_.channels();
   Channel& c = channels[t.channel];
+  popup_sample_ = t.sample;
   switch (item) {
     case 5000:
       if (t.component != nullptr) {

@@ -70,6 +70,9 @@ class ChromatogramViewWidget : public QWidget {
   // item, `component` the row of the channel's table or -1. True when
   // something changed: the channel is then quantitated and redrawn.
   std::function<bool(int item, int channel, int component)> open_dialog;
+  // The sample under the pointer when the right-click menu was opened (the
+  // add-many dialog starts there).
+  int64_t popup_sample() const { return popup_sample_; }
   // Whether `open_dialog` serves an item; unset: every item it is set for.
   std::function<bool(int item)> dialog_available;
   // The margin buttons' tooltips appear only while tooltips are on.
@@ -110,6 +113,7 @@ class ChromatogramViewWidget : public QWidget {
   QScrollBar* right_ = nullptr;
   bool syncing_ = false;
   bool menu_open_ = false;
+  int64_t popup_sample_ = 0;
 };
 
 }  // namespace corv::ui

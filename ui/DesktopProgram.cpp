@@ -100,6 +100,8 @@ void DesktopProgram::WireHost() {
   host_.on_window_refresh = [this] {
     window_->UpdateTitle();
     window_->RefreshStatus();
+    // The alarm flash changes the window background.
+    window_->Redraw(-1);
   };
   DialogRegistryOptions& registry = RegistryOptions();
   registry.tooltips_enabled = [this] { return window_ && window_->tooltips_enabled(); };

@@ -32,9 +32,9 @@
 #include "station/Station.h"
 #include "ui/AboutBox.h"
 #include "ui/ChromatogramViewWidget.h"
-#include "ui/ComponentDialogs.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
+#include "ui/ComponentDialogs.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/Icons.h"
@@ -156,7 +156,7 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
   view_->tooltips_enabled = [this] { return tooltips_enabled_; };
   view_->display_changed = [this] { RefreshStatus(); };
   view_->open_dialog = [this](int item, int channel, int component) {
-    return OpenViewDialog(this, station_, item, channel, component);
+    return OpenViewDialog(this, station_, item, channel, component, view_->popup_sample());
   };
   view_->dialog_available = [](int item) { return ViewDialogAvailable(item); };
   panel_layout_->addWidget(view_);

@@ -3,6 +3,7 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/ChannelDetailsDialog.h"
 #include "ui/ComponentDialogs.h"
+#include "ui/QuantDialogs.h"
 #include "ui/RecordDialogs.h"
 
 namespace corv::ui {
@@ -18,6 +19,7 @@ constexpr int kProgramItem = 5005;
 constexpr int kEventsItem = 5006;
 constexpr int kIntegrationItem = 5008;
 constexpr int kPostrunItem = 5009;
+constexpr int kAddManyItem = 5016;
 
 }  // namespace
 
@@ -31,13 +33,15 @@ bool ViewDialogAvailable(int item) {
     case kEventsItem:
     case kIntegrationItem:
     case kPostrunItem:
+    case kAddManyItem:
       return true;
     default:
       return false;
   }
 }
 
-bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, int component) {
+bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, int component,
+                    int64_t sample) {
   switch (item) {
     case kComponentItem:
       return EditComponent(parent, station, channel, component);
@@ -55,6 +59,8 @@ bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, in
       return EditIntegration(parent, station, channel);
     case kPostrunItem:
       return EditPostrun(parent, station, channel);
+    case kAddManyItem:
+      return AddManyComponentsAt(parent, station, channel, sample);
     default:
       return false;
   }

@@ -49,6 +49,8 @@ struct ViewSources {
   std::function<bool()> manual_integration;  // the manual integration tool is on
   // TextCalc1 of the component for its peak at sample `apex`.
   std::function<std::string(const Channel&, const ComponentEntry&, int64_t apex)> text_calc1;
+  // The alarm flash is in its red half: the window background shows solid red.
+  std::function<bool()> alarm_red;
 };
 
 struct PanelGeometry {
@@ -194,6 +196,8 @@ class ChromatogramView {
 
   // Full repaint of the client area.
   void PaintView(Canvas& canvas);
+  // The window brush: the background colour, or red while the alarm flashes.
+  Color WindowBackground() const;
   // Draws the new part of every growing trace (the acquisition tick).
   // False when a trace went back (a new run began): repaint in full then.
   bool ExtendTraces(Canvas& canvas);

@@ -38,6 +38,7 @@ ViewSources StationViewSources(Station& s) {
     return DataloggerValue(s.acquisition(), channel, s.channels()[channel].last_value / 1000.0);
   };
   v.software_loopback = [&s] { return s.acquisition().software_loopback; };
+  v.alarm_red = [&s] { return s.alarm_flash().red(); };
   v.text_calc1 = [&s](const Channel& c, const ComponentEntry& row, int64_t apex) {
     const PeakRecord* peak = nullptr;
     for (const PeakRecord& r : c.peak_results) {

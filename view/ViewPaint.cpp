@@ -62,11 +62,16 @@ std::string ChromatogramView::Number(double value, int decimals) const {
   return out;
 }
 
+Color ChromatogramView::WindowBackground() const {
+  if (src_.alarm_red && src_.alarm_red()) return kRed;
+  return C(src_.overall->background_color);
+}
+
 void ChromatogramView::PaintView(Canvas& canvas) {
   const OverallSettings& o = *src_.overall;
   canvas.ClearClip();
   canvas.SetXor(false);
-  canvas.FillRect({0, 0, width_, height_}, C(o.background_color));
+  canvas.FillRect({0, 0, width_, height_}, WindowBackground());
   bool any = false;
   for (const Channel& c : *src_.channels) any = any || c.display;
   if (!any) return;
@@ -492,8 +497,8 @@ void ChromatogramView::DrawTimeLabels(Canvas& canvas) {
   const int top = height_ - lh_;
   const Rect left{plot_left_, top, plot_left_ + 10 * cw_, height_};
   const Rect right{plot_right_ - 10 * cw_, top, plot_right_, height_};
-  canvas.FillRect(left, C(o.background_color));
-  canvas.FillRect(right, C(o.background_color));
+  canvas.FillRect(left, WindowBackground());
+  canvas.FillRect(right, WindowBackground());
   canvas.SetTextColor(C(o.label_color));
   canvas.TextInRect(
       left, Number(o.display_start / 1000.0 * o.graph_label_scale_x, o.graph_label_precision_x),
@@ -523,7 +528,7 @@ void ChromatogramView::UpdateReadouts(Canvas& canvas, bool full) {
     if (c.acquiring && !full && p.live_value != c.last_value) {
       p.live_value = c.last_value;
       const Rect box{col3.left, lower, plot_right_ - 1, p.top};
-      canvas.FillRect(box, C(o.background_color));
+      canvas.FillRect(box, WindowBackground());
       std::string s = LookupString(c.running ? text::kRunning : text::kStandBy) + " " +
                       Number(c.last_value / 1000.0, 3) + " " + LookupString(text::kMillivolts);
       if (c.absorbance_mode)
@@ -554,7 +559,7 @@ void ChromatogramView::UpdateReadouts(Canvas& canvas, bool full) {
         if (p.program_text != s) {
           p.program_text = s;
           const Rect box{col2.left, upper, col2.right, p.top - lh_};
-          canvas.FillRect(box, C(o.background_color));
+          canvas.FillRect(box, WindowBackground());
           canvas.TextInRect(box, s, TextAlign::Left);
         }
       }
@@ -570,7 +575,7 @@ void ChromatogramView::UpdateReadouts(Canvas& canvas, bool full) {
       if (p.run_time_text != s) {
         p.run_time_text = s;
         const Rect box{col3.left, upper, plot_right_ - 1, p.top - lh_};
-        canvas.FillRect(box, C(o.background_color));
+        canvas.FillRect(box, WindowBackground());
         canvas.TextInRect(box, s, TextAlign::Left);
       }
     }
@@ -604,7 +609,7 @@ void ChromatogramView::DrawDatalogger(Canvas& canvas, int k) {
 void ChromatogramView::ClearPointerReadout(Canvas& canvas, int k) {
   const PanelGeometry& p = geo_[static_cast<size_t>(k)];
   canvas.FillRect({Column(3).left, p.top - 2 * lh_ + 1, plot_right_ - 1, p.top - lh_},
-                  C(src_.overall->background_color));
+                  WindowBackground());
 }
 
 void ChromatogramView::DrawPointerReadout(Canvas& canvas, int k, int x, int y) {

@@ -192,5 +192,34 @@ TEST(ChromatogramViewWidgetTest, SavePictureWritesTheChannelsPlotAreaAsJpeg) {
   EXPECT_FALSE(view.SavePicture(0, {}));
 }
 
+TEST(ChromatogramViewWidgetTest, AlarmFlashPaintsTheWindowRedUntilItStops) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChromatogramViewWidget& view = *w.view();
+  view.resize(600, 400);
+  view.Relayout();
+  view.Repaint();
+  // The window's brush shows around the plot; the plot keeps its own colour.
+  const auto red_left_of_plot = [&] {
+    const QImage image = view.grab().toImage();
+    const view::Rect plot = view.view().PlotRect(0);
+    int red = 0;
+    for (int y = plot.top; y < plot.bottom; ++y)
+      red += image.pixel(plot.left / 4, y) == qRgb(255, 0, 0) ? 1 : 0;
+    const bool plot_red =
+        image.pixel((plot.left + plot.right) / 2, plot.top + 5) == qRgb(255, 0, 0);
+    return red == plot.height() && !plot_red;
+  };
+  EXPECT_FALSE(red_left_of_plot());
+  AlarmFlash& flash = f.program->station().alarm_flash();
+  flash.Start(0);
+  ASSERT_TRUE(flash.Step(100));  // the first half second is red
+  f.host.RequestWindowRefresh();
+  EXPECT_TRUE(red_left_of_plot());
+  ASSERT_TRUE(flash.Stop());
+  f.host.RequestWindowRefresh();
+  EXPECT_FALSE(red_left_of_plot());
+}
+
 }  // namespace
 }  // namespace corv::ui

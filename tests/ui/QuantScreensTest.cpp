@@ -1,7 +1,8 @@
-// CORV_SCREENSHOTS=DIR keeps pictures of the component and calibration
-// dialogs, in the language of the environment, for a look by eye: the demo's
-// component table and a calibration of the lactose series (the peak's area
-// above a straight baseline at each known concentration). Skipped otherwise.
+// CORV_SCREENSHOTS=DIR keeps pictures of the component, calibration,
+// statistics and add-many dialogs, in the language of the environment, for
+// a look by eye: the demo's component table and a calibration of the lactose
+// series (the peak's area above a straight baseline at each known
+// concentration). Skipped otherwise.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/ComponentDialogs.h"
 #include "ui/QtHost.h"
+#include "ui/QuantDialogs.h"
 #include "ui/RecordDialogs.h"
 #include "ui/UiTexts.h"
 #include "ui/ValueFields.h"
@@ -124,6 +126,18 @@ TEST(QuantScreens, DISABLED_Pictures) {
   RecalibrationLevelDialog level(&row, "Lactose", &peak, c.rate_hz);
   level.show();
   level.grab().save(dir + "RecalibrationLevel.png");
+  row.calibration.loglog = 0;
+  FitCurve(station.calibration(), row, false);
+  RecalibrationTypeDialog type(row);
+  type.show();
+  type.grab().save(dir + "RecalibrationType.png");
+  StatisticsDialog stats(row.name.str(), ComponentStatistics(station.calibration(), row),
+                         row.calibration, {});
+  stats.show();
+  stats.grab().save(dir + "Statistics.png");
+  AddComponentsDialog add(DefaultAddManyRequest(2300, 3, c.rate_hz));
+  add.show();
+  add.grab().save(dir + "AddComponents.png");
   SetLanguage(Language::English);
 }
 
