@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "method/SettingsKeys.h"
+#include "method/WindowPlace.h"
 #include "station/Station.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/SettingsTexts.h"
@@ -28,14 +29,6 @@ constexpr double kMaxSpeed = 99.99;
 
 double AcceptPumpSpeed(double old_speed, double value) {
   return value >= kMinSpeed && value <= kMaxSpeed ? value : old_speed;
-}
-
-bool ParseWindowPlace(const std::string& text, int& left, int& right, int& top, int& bottom) {
-  int l = 0, r = 0, t = 0, b = 0;
-  if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &r, &t, &b) != 4) return false;
-  if (r <= l || b <= t) return false;
-  left = l, right = r, top = t, bottom = b;
-  return true;
 }
 
 RelayButton::RelayButton(int relay, QWidget* parent) : QAbstractButton(parent), relay_(relay) {

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <array>
 
+#include "method/WindowPlace.h"
+
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -37,10 +39,6 @@ class RelayButton : public QAbstractButton {
 // The pump speed a typed or scrolled value gives: taken only within
 // 0.01..99.99, else the old speed stays.
 double AcceptPumpSpeed(double old_speed, double value);
-
-// "%d,%d,%d,%d" (left, right, top, bottom) into a rectangle; false when the
-// text does not hold four numbers or the rectangle is empty.
-bool ParseWindowPlace(const std::string& text, int& left, int& right, int& top, int& bottom);
 
 class RelayWindow : public QDialog {
  public:
