@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -370,6 +372,41 @@ void ChromatogramViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   update();
   SetShape(at.x(), at.y());
+}
+
+// Holding D and A together shows the raw output values in place of the
+// program readouts.
+void ChromatogramViewWidget::SetKeyHeld(int key, bool held) {
+  if (key == Qt::Key_D) d_held_ = held;
+  if (key == Qt::Key_A) a_held_ = held;
+  const bool both = d_held_ && a_held_;
+  auto& source = view_->sources().dac_value;
+  if (both && !source) {
+    source = [this](int channel) -> std::optional<int32_t> {
+      return station_.programs().last_output()[static_cast<size_t>(channel)];
+    };
+  } else if (!both && source) {
+    source = nullptr;
+  } else {
+    return;
+  }
+  Repaint();
+}
+
+void ChromatogramViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) SetKeyHeld(event->key(), true);
+  QWidget::keyPressEvent(event);
+}
+
+void ChromatogramViewWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) SetKeyHeld(event->key(), false);
+  QWidget::keyReleaseEvent(event);
+}
+
+void ChromatogramViewWidget::focusOutEvent(QFocusEvent* event) {
+  d_held_ = a_held_ = false;
+  SetKeyHeld(0, false);
+  QWidget::focusOutEvent(event);
 }
 
 void ChromatogramViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {

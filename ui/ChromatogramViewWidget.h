@@ -89,10 +89,14 @@ class ChromatogramViewWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlaceControls();
+  void SetKeyHeld(int key, bool held);
   void SyncScrollBars();
   void OnScrollAction(view::ScrollBarId bar, int action);
   void OnButton(view::MarginButton button, int channel);
@@ -106,6 +110,8 @@ class ChromatogramViewWidget : public QWidget {
   Station& station_;
   QtHost& host_;
   std::unique_ptr<view::ChromatogramView> view_;
+  bool d_held_ = false;
+  bool a_held_ = false;
   QImage image_;
   std::array<QToolButton*, kChannelCount> zero_{}, zero100_{}, zoom_in_{}, zoom_out_{};
   QScrollBar* left_ = nullptr;

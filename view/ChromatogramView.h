@@ -44,6 +44,9 @@ struct ViewSources {
   std::function<std::string()> working_dir;
   // The program readout of an acquiring channel (degrees, PSI, percent).
   std::function<std::optional<double>(int channel)> program_value;
+  // The raw value last sent to the channel's output, shown instead of the
+  // program value while the keys D and A are both held; unset otherwise.
+  std::function<std::optional<int32_t>(int channel)> dac_value;
   std::function<double(int channel)> datalogger_value;
   std::function<bool()> software_loopback;
   std::function<bool()> manual_integration;  // the manual integration tool is on

@@ -548,15 +548,21 @@ void ChromatogramView::UpdateReadouts(Canvas& canvas, bool full) {
         value = 100.0 - src_.program_value(0).value_or(0.0);
       if (value) {
         std::string s;
-        if (o.hardware_loopback)
+        const std::optional<int32_t> dac = src_.dac_value ? src_.dac_value(k) : std::nullopt;
+        if (dac)
+          s = Printf("DAC=%d", *dac);
+        else if (o.hardware_loopback)
           s = Message(text::kHardwareLoopback, {*value});
         else if (c.temperature_type == 1)
           s = Message(text::kPsi, {*value});
         else if (c.temperature_type == 2)
           s = Message(text::kPercent, {*value});
+        else if (c.output_override)  // the setpoint post-run took from component 420
+          s = Message(text::kDegreesFrom420, {*value});
         else
           s = Message(text::kDegrees, {*value});
-        if (p.program_text != s) {
+        // The raw value is redrawn on every update while it is asked for.
+        if (p.program_text != s || dac) {
           p.program_text = s;
           const Rect box{col2.left, upper, col2.right, p.top - lh_};
           canvas.FillRect(box, WindowBackground());

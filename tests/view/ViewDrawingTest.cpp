@@ -260,6 +260,20 @@ TEST_F(ViewFixture, ReadoutsAreDrawnWhenTheyChangeOnly) {
   c.last_value = 2000;
   v.UpdateReadouts(again, false);
   EXPECT_EQ(again.With("textrect ").size(), 1u);
+
+  // The program readout: the setpoint taken from component 420 says so, and
+  // while D and A are held the raw output is drawn on every update.
+  v.sources().program_value = [](int) { return std::optional<double>(42.5); };
+  c.output_override = 1;
+  RecordingCanvas program;
+  v.UpdateReadouts(program, false);
+  EXPECT_TRUE(has(program, " L 42.50 deg (from 420)"));
+  v.sources().dac_value = [](int) { return std::optional<int32_t>(4250); };
+  for (int update = 0; update < 2; ++update) {
+    RecordingCanvas raw;
+    v.UpdateReadouts(raw, false);
+    EXPECT_TRUE(has(raw, " L DAC=4250"));
+  }
 }
 
 }  // namespace
