@@ -11,6 +11,7 @@ namespace corv::ui {
 namespace {
 
 constexpr int kSize = 24;
+constexpr int kChannelsButton = 1200;  // the Channels dialog
 
 QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
@@ -84,6 +85,15 @@ QIcon Draw(int command) {
     case cmd::kSaveAll:
       Disk(p, {2, 2}, QColor(90, 130, 200));
       Disk(p, {8, 8}, QColor(40, 90, 170));
+      break;
+    case kChannelsButton:
+      // Three stacked panels, each with its trace.
+      for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3, 2.5 + i * 6.5, 18, 5.5));
+        Trace(p, QRectF(4, 3.5 + i * 6.5, 16, 3.5), QColor(0, 110, 200));
+      }
       break;
     case cmd::kUnzoom:
       p.setPen(QPen(QColor(60, 60, 60), 2));
