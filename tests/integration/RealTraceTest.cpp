@@ -17,29 +17,10 @@
 namespace corv {
 namespace {
 
-// The instrument's text export: header sections, then "R.Time (min),Intensity"
-// and one "time,intensity" line per sample (integer microvolts).
-std::vector<int32_t> LoadExport(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<int32_t> samples;
-  std::string line;
-  bool data = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!data) {
-      data = line == "R.Time (min),Intensity";
-      continue;
-    }
-    const size_t comma = line.find(',');
-    if (comma == std::string::npos) break;
-    samples.push_back(static_cast<int32_t>(std::strtol(line.c_str() + comma + 1, nullptr, 10)));
-  }
-  return samples;
-}
-
 TEST(RealTraceTest, FindsTheSixPeaksOfTheHplcSample) {
   CORV_SKIP_WITHOUT_REAL_DATA();
-  const std::vector<int32_t> samples = LoadExport(test::RealDataDir() + "/hplcpy_sample.txt");
+  const std::vector<int32_t> samples =
+      test::ReadTextExport(test::RealDataDir() + "/hplcpy_sample.txt");
   ASSERT_EQ(samples.size(), 4801u);
 
   ChannelTable table;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/TempDir.h"
 
@@ -19,6 +20,24 @@ std::optional<std::string> RealDataMissing() {
 bool RunningUnderCi() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && *ci != '\0';
+}
+
+std::vector<int32_t> ReadTextExport(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<int32_t> samples;
+  std::string line;
+  bool data = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!data) {
+      data = line == "R.Time (min),Intensity";
+      continue;
+    }
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) break;
+    samples.push_back(static_cast<int32_t>(std::strtol(line.c_str() + comma + 1, nullptr, 10)));
+  }
+  return samples;
 }
 
 }  // namespace corv::test

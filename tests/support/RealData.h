@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corv::test {
 
@@ -16,6 +18,11 @@ std::optional<std::string> RealDataMissing();
 
 // Whether the CI variable is set (and not empty).
 bool RunningUnderCi();
+
+// The samples of an instrument's text export: header sections, then
+// "R.Time (min),Intensity" and one "time,intensity" line per sample
+// (integer microvolts).
+std::vector<int32_t> ReadTextExport(const std::string& path);
 
 }  // namespace corv::test
 

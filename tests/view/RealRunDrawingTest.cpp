@@ -15,28 +15,10 @@
 namespace corv::view::test {
 namespace {
 
-std::vector<int32_t> LoadExport(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<int32_t> samples;
-  std::string line;
-  bool data = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!data) {
-      data = line == "R.Time (min),Intensity";
-      continue;
-    }
-    const size_t comma = line.find(',');
-    if (comma == std::string::npos) break;
-    samples.push_back(static_cast<int32_t>(std::strtol(line.c_str() + comma + 1, nullptr, 10)));
-  }
-  return samples;
-}
-
 TEST_F(ViewFixture, ARealRunDrawnWhole) {
   CORV_SKIP_WITHOUT_REAL_DATA();
   Channel& c = channels[0];
-  c.samples = LoadExport(corv::test::RealDataDir() + "/hplcpy_sample.txt");
+  c.samples = corv::test::ReadTextExport(corv::test::RealDataDir() + "/hplcpy_sample.txt");
   ASSERT_EQ(c.samples.size(), 4801u);
   c.rate_hz = 2;
   c.integrate = 1;
