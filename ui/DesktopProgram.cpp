@@ -26,6 +26,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PortNumberDialog.h"
 #include "ui/QtHost.h"
+#include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 #include "view/StationView.h"
@@ -161,6 +162,9 @@ void DesktopProgram::MakeSeams() {
     return reply;
   };
   seams_.frame_ready = [this] { window_->LayOutView(); };
+  seams_.open_relay_window = [this] {
+    if (OpenRelayWindow() == nullptr) window_->RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  };
   // The overall settings keep no automatic save period: it starts at 0 (off).
   seams_.start_autosave_timer = [this] { window_->SetAutosaveMinutes(0); };
   seams_.set_tooltips = [this](bool on) { window_->SetTooltipsEnabled(on); };

@@ -560,7 +560,10 @@ void MainWindow::OpenControlFile(const std::string& path) {
 void MainWindow::SaveControlFileCommand() {
   const std::string path =
       AskControlFile(true, station_.method().overall.data_file_path.str(), host_);
-  if (!path.empty()) SaveControlFileAsked(station_.method_context(), path);
+  if (path.empty()) return;
+  // The method remembers whether the relay window was open.
+  station_.method().overall.relays_window_open = OpenRelayWindow() != nullptr ? 1 : 0;
+  SaveControlFileAsked(station_.method_context(), path);
 }
 
 void MainWindow::EditColors() {

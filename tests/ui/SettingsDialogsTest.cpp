@@ -218,6 +218,17 @@ TEST(SettingsDialogsTest, RelayWindowFollowsTheRelaysAndKeepsItsPlace) {
   EXPECT_TRUE(ParseWindowPlace(station.settings().Read(settings::kWindowsRelays), l, r, t, b));
 }
 
+// A method saved with the relay window open opens it at start-up.
+TEST(SettingsDialogsTest, TheMethodsRelaysFlagOpensTheWindowAtStartUp) {
+  DesktopFixture f;
+  corv::test::WriteFileBytes(f.dir.File("DEFAULT.CON"),
+                             test::TwoChannelMethod() + "<RELAYS>=1\r\n");
+  Started(f);
+  EXPECT_NE(OpenRelayWindow(), nullptr);
+  f.program->window()->RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  EXPECT_EQ(OpenRelayWindow(), nullptr);
+}
+
 TEST(SettingsDialogsTest, AControlFileSavedAfterTheDialogsLoadsBackTheSameValues) {
   DesktopFixture f;
   Station& station = Started(f);
