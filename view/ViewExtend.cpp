@@ -1,8 +1,8 @@
 // The trace growing on every acquisition tick, and the thumbnail.
 
 #include <algorithm>
-#include <fstream>
 
+#include "core/FileIO.h"
 #include "method/OverallSettings.h"
 #include "view/ChromatogramView.h"
 #include "view/MonoCanvas.h"
@@ -61,10 +61,10 @@ std::array<uint8_t, 1024> ChromatogramView::RenderThumbnail(int k) {
 
 bool ChromatogramView::WriteThumbnail(int k, const std::string& path) {
   const std::array<uint8_t, 1024> bits = RenderThumbnail(k);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
-  return static_cast<bool>(file);
+  // Like every file the system writes: in place whole or not at all.
+  OutputFile file;
+  if (!file.Open(path, "wb")) return false;
+  return file.WriteRaw(bits.data(), bits.size()) && file.Commit();
 }
 
 }  // namespace corv::view
