@@ -445,9 +445,7 @@ bool ChromatogramViewWidget::eventFilter(QObject* watched, QEvent* event) {
   if (tooltips_enabled && !tooltips_enabled()) return true;
   const std::string text = LookupString("", static_cast<unsigned>(id.toInt()));
   const auto* help = static_cast<QHelpEvent*>(event);
-  // Ten seconds and 20 ms a character.
-  QToolTip::showText(help->globalPos(), Q(text), widget, {},
-                     10000 + 20 * static_cast<int>(Q(text).size()));
+  ShowControlTooltip(help->globalPos(), Q(text), widget);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -64,8 +66,7 @@ class TooltipFilter : public QObject {
       QToolTip::hideText();
       return true;
     }
-    const int ms = 10000 + 20 * static_cast<int>(text.size());
-    QToolTip::showText(help->globalPos(), text, widget, {}, ms);
+    ShowControlTooltip(help->globalPos(), text, widget);
     return true;
   }
 
@@ -92,6 +93,24 @@ unsigned ListItemKeyNumber(unsigned control, int index) {
   if (index <= 8) return control * 10 + n;
   if (index <= 98) return control * 100 + n;
   return control * 1000 + n;
+}
+
+QString WrappedTooltip(const QString& text, const QFont& font, int max_width) {
+  const QFontMetrics metrics(font);
+  bool fits = true;
+  for (const QString& line : text.split('\n'))
+    if (metrics.horizontalAdvance(line) > max_width) fits = false;
+  if (fits || max_width <= 0) return text;
+  QString html = text.toHtmlEscaped();
+  html.replace('\n', "<br>");
+  return QString("<table width=\"%1\"><tr><td>%2</td></tr></table>").arg(max_width).arg(html);
+}
+
+void ShowControlTooltip(const QPoint& global, const QString& text, QWidget* widget) {
+  const QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+  const int half = screen != nullptr ? screen->geometry().width() / 2 : 0;
+  QToolTip::showText(global, WrappedTooltip(text, QToolTip::font(), half), widget, {},
+                     10000 + 20 * static_cast<int>(text.size()));
 }
 
 std::string ControlTooltip(std::string_view key, unsigned control, int index, bool keys_shown) {

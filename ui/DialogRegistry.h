@@ -10,6 +10,10 @@
 #include <vector>
 
 class QDialog;
+class QFont;
+class QPoint;
+class QString;
+class QWidget;
 
 namespace corv::ui {
 
@@ -43,6 +47,14 @@ std::vector<std::pair<QPointer<QDialog>, std::string>> RegisteredDialogs();
 // The number a list item's tooltip is filed under: the control's number
 // times 10, 100 or 1000 (items 1-9, 10-99, beyond) plus the item number.
 unsigned ListItemKeyNumber(unsigned control, int index);
+
+// A tooltip text at most `max_width` pixels wide in `font`: unchanged when
+// it fits, else rich text wrapped at that width (line breaks kept).
+QString WrappedTooltip(const QString& text, const QFont& font, int max_width);
+
+// Shows `text` as the tooltip of `widget` at `global`, at most half the
+// screen wide, for 10 seconds and 20 ms a character.
+void ShowControlTooltip(const QPoint& global, const QString& text, QWidget* widget);
 
 // The tooltip of control `control` (and of its item `index`, -1 for none)
 // of the dialog with key `key`. With `keys_shown` the key is shown before

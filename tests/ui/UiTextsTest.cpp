@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <QFont>
+#include <QString>
+
 #include "core/Messages.h"
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"
@@ -83,6 +86,15 @@ TEST_F(TooltipFileTest, ControlTooltipsAndListItemKeys) {
   // A stray conversion in a text is shown as it is.
   Read("Stray7=%s%n%d\n");
   EXPECT_EQ(ControlTooltip("Stray", 7, -1, true), "Stray7=%s%n%d");
+}
+
+// Tooltips are at most half the screen wide: a longer text wraps.
+TEST(TooltipWidthTest, LongTextsWrapAtTheGivenWidth) {
+  const QFont font;
+  EXPECT_EQ(WrappedTooltip("Zero channel", font, 400), "Zero channel");
+  const QString wrapped = WrappedTooltip(QString(200, 'x') + "\n<b>", font, 400);
+  EXPECT_TRUE(wrapped.startsWith("<table width=\"400\">")) << wrapped.toStdString();
+  EXPECT_TRUE(wrapped.contains("<br>&lt;b&gt;"));  // escaped, line break kept
 }
 
 TEST(FrameTitleTest, EdgeCases) {
