@@ -6,13 +6,16 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
@@ -238,9 +241,6 @@ void MainWindow::BuildToolBars() {
     bar->setIconSize(QSize(24, 24));
     addToolBar(area, bar);
     tool_bars_[title] = bar;
-    // Tool-bar tooltips only while tooltips are on.
-    bar->installEventFilter(
-        new EventHook(bar, QEvent::ToolTip, [this](QEvent*) { return !tooltips_enabled_; }));
     return bar;
   };
   QToolBar* main = make(text::kToolBarMain, "Main", Qt::TopToolBarArea);
@@ -272,6 +272,26 @@ void MainWindow::BuildToolBars() {
       }
       case ToolBar::None:
         break;
+    }
+  }
+  // Tool-bar tooltips only while tooltips are on: the command's prompt whole,
+  // at most half the screen wide, for 10 s and 20 ms a character of its
+  // short name. The buttons get the help events, not the bars.
+  for (QToolBar* bar : {main, acquisition, display, manual}) {
+    for (QAction* a : bar->actions()) {
+      QWidget* button = bar->widgetForAction(a);
+      if (button == nullptr) continue;
+      button->installEventFilter(
+          new EventHook(button, QEvent::ToolTip, [this, a, button](QEvent* e) {
+            if (!tooltips_enabled_ || a->toolTip().isEmpty()) return true;
+            const QString tip = a->toolTip();
+            const QScreen* screen = button->screen();
+            const int half = screen != nullptr ? screen->geometry().width() / 2 : 0;
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                               WrappedTooltip(tip, QToolTip::font(), half), button, {},
+                               10000 + 20 * static_cast<int>(tip.section('\n', 1).size()));
+            return true;
+          }));
     }
   }
 }

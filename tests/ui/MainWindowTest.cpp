@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdlib>
 #include <filesystem>
 
@@ -165,6 +169,26 @@ TEST(MainWindowTest, DesktopSwitchInCapitals) {
   EXPECT_EQ(program.command_line().control_file, "DEFAULT.CON");
   ::setenv("HOME", old_home.c_str(), 1);
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Tool-bar tooltips show the command's prompt, and nothing while tooltips are off.
+TEST(MainWindowTest, ToolBarTooltipsFollowTheSwitch) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  w.show();
+  QWidget* button = w.tool_bar(text::kToolBarMain)->widgetForAction(w.action(cmd::kNew));
+  ASSERT_NE(button, nullptr);
+  const auto ask = [&] {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  w.SetTooltipsEnabled(false);
+  EXPECT_TRUE(ask().isEmpty());
+  w.SetTooltipsEnabled(true);
+  EXPECT_FALSE(ask().isEmpty());
+  QToolTip::hideText();
 }
 
 TEST(MainWindowTest, PortNumberDialogOutcomes) {
