@@ -543,14 +543,21 @@ void CalibrationDialog::AcceptNew() {
   Focus();
 }
 
-void CalibrationDialog::Load() {
+// The calibration file to load or save, in the data folder, proposing the
+// component's own file; empty when cancelled.
+std::string CalibrationDialog::AskCalibrationFile(bool save) {
   FileRequest r;
-  r.title = LookupString(ktext::kLoadTitle);
+  r.save = save;
+  r.title = LookupString(save ? ktext::kSaveTitle : ktext::kLoadTitle);
   r.filter = LookupString(ktext::kFilter);
   r.extension = "CAL";
   r.dir = station_.method().overall.data_file_path.str();
   r.proposed = FileNamePart(component_.calibration_file.str());
-  const std::string chosen = AskRecordFile(this, r);
+  return AskRecordFile(this, r);
+}
+
+void CalibrationDialog::Load() {
+  const std::string chosen = AskCalibrationFile(false);
   if (chosen.empty()) return;
   const std::string previous = component_.calibration_file.str();
   component_.calibration_file = chosen;
@@ -566,14 +573,7 @@ void CalibrationDialog::Load() {
 }
 
 void CalibrationDialog::Save() {
-  FileRequest r;
-  r.save = true;
-  r.title = LookupString(ktext::kSaveTitle);
-  r.filter = LookupString(ktext::kFilter);
-  r.extension = "CAL";
-  r.dir = station_.method().overall.data_file_path.str();
-  r.proposed = FileNamePart(component_.calibration_file.str());
-  const std::string chosen = AskRecordFile(this, r);
+  const std::string chosen = AskCalibrationFile(true);
   if (chosen.empty()) return;
   ComponentEntry target = component_;
   target.calibration_file = chosen;

@@ -77,6 +77,7 @@ class CalibrationDialog : public QDialog {
   void ShowStatistics();
   void ChooseMethod();
   void AcceptNew();
+  std::string AskCalibrationFile(bool save);
   void Load();
   void Save();
   void Clear();
