@@ -1,4 +1,5 @@
 #include "postrun/ResultsFile.h"
+#include "postrun/ResultsTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -198,15 +199,19 @@ void SortRowsForLog(const ResultsContext& ctx, int channel, std::vector<ResultRo
                    [&](const ResultRow& a, const ResultRow& b) { return key(a) < key(b); });
 }
 
-std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& row,
-                       const Channel& channel, int decimals) {
+namespace {
+
+// Quoted for the files (texts and the MDL name), plain for the table.
+std::string FormatCell(const ResultsContext& ctx, int column, const ResultRow& row,
+                       const Channel& channel, int decimals, bool quoted) {
   const ResultColumn* info = ResultColumnAt(column);
   if (!info) return {};
   const MeasureValue value = PeakMeasure(ctx.measure, column, row.record, row.component, channel);
+  const auto quote = [quoted](std::string text) { return quoted ? "\"" + text + "\"" : text; };
   std::string cell;
   switch (info->kind) {
     case ColumnKind::Text:
-      cell = "\"" + value.text + "\"";
+      cell = quote(value.text);
       break;
     case ColumnKind::Integer:
       if (!value.empty) cell = std::to_string(static_cast<long long>(value.number));
@@ -214,7 +219,7 @@ std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& r
     case ColumnKind::Real:
       if (value.empty) break;
       if (!info->is_signed && value.number < 0)
-        cell = "\"" + ctx.method.overall.mdl_limit_name.str() + "\"";
+        cell = quote(ctx.method.overall.mdl_limit_name.str());
       else
         cell = FormatFixed(value.number, std::clamp(decimals, 0, kMaxDecimals));
       break;
@@ -222,6 +227,26 @@ std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& r
   LocalizeDecimals(cell, ctx.decimal_separator);
   return cell;
 }
+
+}  // namespace
+
+std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& row,
+                       const Channel& channel, int decimals) {
+  return FormatCell(ctx, column, row, channel, decimals, true);
+}
+
+std::string TableCell(const ResultsContext& ctx, int column, const ResultRow& row,
+                      const Channel& channel, int decimals) {
+  return FormatCell(ctx, column, row, channel, decimals, false);
+}
+
+std::string LocalizedNumber(const ResultsContext& ctx, double value, int decimals) {
+  std::string text = FormatFixed(value, std::clamp(decimals, 0, kMaxDecimals));
+  LocalizeDecimals(text, ctx.decimal_separator);
+  return text;
+}
+
+int ColumnDecimals(const ReportSettings& report, int column) { return Decimals(report, column); }
 
 bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& given_path) {
   std::string path = given_path;

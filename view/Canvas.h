@@ -40,6 +40,8 @@ struct Font {
   std::string face = "Arial";
   int pixel_height = 12;
   bool rotated = false;
+  int weight = 0;  // 0 normal, 100..900 as the method's fonts give it
+  bool italic = false;
   bool operator==(const Font&) const = default;
 };
 

@@ -1,0 +1,78 @@
+#include "postrun/ResultsTable.h"
+
+#include <algorithm>
+
+#include "quant/ResultColumn.h"
+
+namespace corv {
+
+std::vector<ResultRow> TableRows(const ResultsContext& ctx, int channel) {
+  std::vector<ResultRow> rows = ReportRows(ctx, channel);
+  SortRowsForLog(ctx, channel, rows);
+  return rows;
+}
+
+std::vector<TableColumn> TableColumns(const ResultsContext& ctx, int channel) {
+  const ReportSettings& report = ReportFor(ctx, channel);
+  const bool gradient = ctx.channels[channel].temperature_type == 2;
+  std::vector<TableColumn> columns;
+  for (int32_t number : report.report_fields) {
+    const ResultColumn* info = ResultColumnAt(number);
+    if (!info) continue;
+    TableColumn column;
+    column.number = number;
+    column.heading = std::string(ColumnHeading(
+        *info, gradient, std::string_view(report.column_titles[static_cast<size_t>(number)])));
+    column.width = std::max(info->width, static_cast<int>(column.heading.size()) + 1);
+    column.right_aligned = info->kind != ColumnKind::Text;
+    column.decimals = ColumnDecimals(report, number);
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+std::optional<double> ColumnTotal(const ResultsContext& ctx, int channel, int column,
+                                  const std::vector<ResultRow>& rows) {
+  const Channel& c = ctx.channels[channel];
+  const double mdl = ctx.measure.settings.mdl_limit;
+  const auto sum = [&](int of, auto take) {
+    double total = 0;
+    for (const ResultRow& row : rows) {
+      const MeasureValue v = PeakMeasure(ctx.measure, of, row.record, row.component, c);
+      if (!v.empty && take(row, v.number)) total += v.number;
+    }
+    return total;
+  };
+  const auto with_peak = [](const ResultRow& row, double) { return row.record != nullptr; };
+  switch (column) {
+    case kColNumber:
+      return static_cast<double>(std::count_if(rows.begin(), rows.end(),
+                                               [](const ResultRow& r) { return r.record; }));
+    case kColArea:
+      return sum(kColArea, with_peak);
+    case kColAreaMicro:
+      return sum(kColArea, with_peak) * 1000.0;
+    case kColAreaPercent:
+      return 100.0;
+    case kColNormPercent:
+      return c.norm_area_adjustment * 100.0;
+    case kColExternal:
+    case kColInternal:
+      return sum(column, [mdl](const ResultRow&, double v) { return v >= mdl; });
+    case kColInternalWithout:
+      return sum(column, [mdl](const ResultRow&, double v) { return v > mdl; });
+    default:
+      if (column >= kColCalc1 && column <= kColCalc8)
+        return sum(column, [](const ResultRow&, double) { return true; });
+      return std::nullopt;
+  }
+}
+
+std::string TotalCell(const ResultsContext& ctx, int channel, int column,
+                      const std::vector<ResultRow>& rows, int decimals) {
+  const std::optional<double> total = ColumnTotal(ctx, channel, column, rows);
+  if (!total) return {};
+  return LocalizedNumber(ctx, *total, decimals);
+}
+
+}  // namespace corv
