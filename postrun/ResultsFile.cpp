@@ -25,7 +25,9 @@ namespace corv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Full stops between two digits become the user's separator: numbers, and
 // anything number-like inside a text cell, follow the regional form.
@@ -33,8 +35,8 @@ void LocalizeDecimals(std::string& cell, const std::string& separator) {
   if (separator == "." || separator.empty()) return;
   std::string out;
   for (size_t i = 0; i < cell.size(); ++i) {
-    const bool between_digits =
-        cell[i] == '.' && i > 0 && i + 1 < cell.size() && IsDigit(cell[i - 1]) && IsDigit(cell[i + 1]);
+    const bool between_digits = cell[i] == '.' && i > 0 && i + 1 < cell.size() &&
+                                IsDigit(cell[i - 1]) && IsDigit(cell[i + 1]);
     if (between_digits)
       out += separator;
     else
@@ -93,7 +95,8 @@ template <typename... Args>
 std::string Printf(const char* format, Args... args) {
   char text[256];
   const int n = std::snprintf(text, sizeof text, format, args...);
-  return std::string(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
+  return std::string(text,
+                     static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 std::string HeaderLines(const ResultsContext& ctx, const Channel& c) {
@@ -107,8 +110,8 @@ std::string HeaderLines(const ResultsContext& ctx, const Channel& c) {
   line(c.client_id.str());
   line(c.collection_date.str());
   line(c.holding_time.str());
-  out += Printf("%02d/%02d/%04d %02d:%02d:%02d\r\n", c.run_month, c.run_day, c.run_year,
-                c.run_hour, c.run_minute, c.run_second);
+  out += Printf("%02d/%02d/%04d %02d:%02d:%02d\r\n", c.run_month, c.run_day, c.run_year, c.run_hour,
+                c.run_minute, c.run_second);
   line(c.method.str());
   line(c.lab_id.str());
   line(c.instrument.str());
@@ -246,18 +249,19 @@ std::string LocalizedNumber(const ResultsContext& ctx, double value, int decimal
   return text;
 }
 
-int ColumnDecimals(const ReportSettings& report, int column) { return Decimals(report, column); }
+int ColumnDecimals(const ReportSettings& report, int column) {
+  return Decimals(report, column);
+}
 
-bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& given_path) {
-  std::string path = given_path;
-  if (path.size() < 3 || !EqualsNoCase(std::string_view(path).substr(path.size() - 3), "RES"))
-    path = WithEnding(path, "RES");
+bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& given_path,
+                      ResultsForm form) {
+  const std::string path = WithResultsEnding(given_path);
   Channel& c = ctx.channels[channel];
   ComputePercentages(ctx.measure.quant, c);
 
   std::string text = HeaderLines(ctx, c);
   text += "\r\n";
-  const bool unattended = ctx.host.unattended();
+  const bool unattended = form == ResultsForm::Unattended || ctx.host.unattended();
   const ReportSettings& report = ReportFor(ctx, channel);
   std::vector<int> columns;
   std::vector<ResultRow> rows;
@@ -317,6 +321,12 @@ std::string WithEnding(std::string_view name, std::string_view ending) {
                        : std::string(name) + "." + std::string(ending);
 }
 
+std::string WithResultsEnding(const std::string& path) {
+  if (path.size() >= 3 && EqualsNoCase(std::string_view(path).substr(path.size() - 3), "RES"))
+    return path;
+  return WithEnding(path, "RES");
+}
+
 std::string ResultsFileName(const ResultsContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
   const std::string name = c.postrun_use_fixed_results_name ? c.results_fixed_filename.str()
@@ -338,6 +348,18 @@ void LoadReportPrecision(std::array<ReportSettings, kChannelCount>& reports,
       }
       reports[k].decimals[static_cast<size_t>(column.number)] = decimals;
     }
+  }
+}
+
+void SaveReportPrecision(const ReportSettings& report, int report_index, SettingsFile& settings) {
+  for (const ResultColumn& column : ResultColumns()) {
+    if (column.kind != ColumnKind::Real) continue;
+    const std::string key = settings::PrecisionKey(column.header, report_index + 1);
+    const int stored =
+        settings.ReadInt(settings::kPrecisionSection, key, settings::kPrecisionDefault);
+    const int now = report.decimals[static_cast<size_t>(column.number)];
+    if (now < 0 || now == (stored >= 0 ? stored : column.decimals)) continue;
+    settings.WriteString(settings::kPrecisionSection, key, std::to_string(now));
   }
 }
 

@@ -25,7 +25,7 @@ struct ResultsContext {
   const ControlFile& method;
   Host& host;
   MeasureContext measure;
-  std::string decimal_separator = ".";  // the user's, possibly more than one byte
+  std::string decimal_separator = ".";         // the user's, possibly more than one byte
   std::string short_date_format = "%m/%d/%Y";  // strftime form
 };
 
@@ -62,10 +62,18 @@ void SortRowsForLog(const ResultsContext& ctx, int channel, std::vector<ResultRo
 std::string ResultCell(const ResultsContext& ctx, int column, const ResultRow& row,
                        const Channel& channel, int decimals);
 
+// Which rows and columns a results file holds: the channel's report
+// settings, or every valued peak with every peak column (the form written
+// while the program runs unattended).
+enum class ResultsForm { AsHost, Unattended };
+
 // Writes the channel's results file. The path's last three characters become
 // "RES" unless they already are (in any case). The percentages are computed
-// again first. False after the system error was shown with the path.
-bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& path);
+// again first. AsHost writes the unattended form while the host is
+// unattended; Unattended writes it whatever the host says. False after the
+// system error was shown with the path.
+bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& path,
+                      ResultsForm form = ResultsForm::AsHost);
 
 // Appends the channel's one line to the results log at `path` (created when
 // missing). False after the system error was shown with the path.
@@ -77,6 +85,10 @@ bool AppendResultsLog(const ResultsContext& ctx, int channel, const std::string&
 // extension must not lose part of its name).
 std::string WithEnding(std::string_view name, std::string_view ending);
 
+// `path` as the results file is written: "RES" for its last three
+// characters unless they already are (in any case).
+std::string WithResultsEnding(const std::string& path);
+
 // The fixed results name when the channel uses one, else the data file with
 // "RES" for its extension; joined to the data directory.
 std::string ResultsFileName(const ResultsContext& ctx, int channel);
@@ -85,5 +97,10 @@ std::string ResultsFileName(const ResultsContext& ctx, int channel);
 // the settings file's [Precision] keys over them (-1 or missing keeps them).
 void LoadReportPrecision(std::array<ReportSettings, kChannelCount>& reports,
                          const SettingsFile* settings);
+
+// Writes back the decimals of report settings `report_index` (0..5) whose
+// real columns differ from what the [Precision] keys (or the built-in
+// decimals) give, so that the next start-up reads them as they are now.
+void SaveReportPrecision(const ReportSettings& report, int report_index, SettingsFile& settings);
 
 }  // namespace corv

@@ -46,8 +46,8 @@ std::optional<double> ColumnTotal(const ResultsContext& ctx, int channel, int co
   const auto with_peak = [](const ResultRow& row, double) { return row.record != nullptr; };
   switch (column) {
     case kColNumber:
-      return static_cast<double>(std::count_if(rows.begin(), rows.end(),
-                                               [](const ResultRow& r) { return r.record; }));
+      return static_cast<double>(
+          std::count_if(rows.begin(), rows.end(), [](const ResultRow& r) { return r.record; }));
     case kColArea:
       return sum(kColArea, with_peak);
     case kColAreaMicro:
@@ -73,6 +73,26 @@ std::string TotalCell(const ResultsContext& ctx, int channel, int column,
   const std::optional<double> total = ColumnTotal(ctx, channel, column, rows);
   if (!total) return {};
   return LocalizedNumber(ctx, *total, decimals);
+}
+
+std::string ResultsTableText(const ResultsContext& ctx, int channel,
+                             const std::vector<ResultRow>& rows, int spare_lines) {
+  const std::vector<TableColumn> columns = TableColumns(ctx, channel);
+  std::string text;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) text += '\t';
+    text += columns[i].heading;
+  }
+  const Channel& c = ctx.channels[channel];
+  for (const ResultRow& row : rows) {
+    text += '\n';
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) text += '\t';
+      text += TableCell(ctx, columns[i].number, row, c, columns[i].decimals);
+    }
+  }
+  for (int i = 0; i < spare_lines; ++i) text += "\r\n";
+  return text;
 }
 
 }  // namespace corv

@@ -11,9 +11,9 @@
 namespace corv {
 
 struct TableColumn {
-  int number = 0;       // results column
-  std::string heading;  // the channel's title for it, or its own heading
-  int width = 0;        // characters: the column's minimum, or the heading + 1
+  int number = 0;              // results column
+  std::string heading;         // the channel's title for it, or its own heading
+  int width = 0;               // characters: the column's minimum, or the heading + 1
   bool right_aligned = false;  // numbers
   int decimals = 0;
 };
@@ -47,5 +47,12 @@ std::optional<double> ColumnTotal(const ResultsContext& ctx, int channel, int co
 // the column has no total.
 std::string TotalCell(const ResultsContext& ctx, int channel, int column,
                       const std::vector<ResultRow>& rows, int decimals);
+
+// The table as text for other programs (the clipboard and the DDE link): the
+// headings separated by tabs, then for each row a line feed and its cells
+// separated by tabs (as shown, texts unquoted), then `spare_lines` CR LF
+// pairs so that a linked range has empty rows to grow into.
+std::string ResultsTableText(const ResultsContext& ctx, int channel,
+                             const std::vector<ResultRow>& rows, int spare_lines);
 
 }  // namespace corv

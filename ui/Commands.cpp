@@ -119,6 +119,9 @@ constexpr CommandSpec kCommands[] = {
      "Set up the six channels\nChannels", "设置六个通道\n通道"},
     {1201, Edit, "", TB::None, false, "&Overall...", "全局设置(&O)...",
      "Method-wide settings and the acquisition board\nOverall", "方法全局设置和采集卡\n全局设置"},
+    // The results window.
+    {1300, View, "", TB::Main, false, "&Results...", "结果(&R)...",
+     "Open or close the results window\nResults", "打开或关闭结果窗口\n结果"},
     {1301, View, "", TB::None, false, "Relay/pump &window", "继电器/泵窗口(&W)",
      "Open or close the relay and pump window\nRelays", "打开或关闭继电器和泵窗口\n继电器"},
     // Commands reached by their keys only.

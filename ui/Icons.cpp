@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kSize = 24;
 constexpr int kChannelsButton = 1200;  // the Channels dialog
+constexpr int kResultsButton = 1300;   // the results window
 
 QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
@@ -94,6 +95,17 @@ QIcon Draw(int command) {
         p.drawRect(QRectF(3, 2.5 + i * 6.5, 18, 5.5));
         Trace(p, QRectF(4, 3.5 + i * 6.5, 16, 3.5), QColor(0, 110, 200));
       }
+      break;
+    case kResultsButton:
+      // A table: heading row, lines of figures, and the totals line.
+      p.setPen(QPen(QColor(60, 60, 60), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 3.5, 19, 17));
+      p.fillRect(QRectF(3, 4, 18, 3.5), QColor(200, 215, 235));
+      p.setPen(QPen(QColor(90, 90, 90), 1));
+      for (int i = 0; i < 4; ++i) p.drawLine(QPointF(5, 10 + i * 2.5), QPointF(19, 10 + i * 2.5));
+      p.setPen(QPen(QColor(20, 20, 20), 1.4));
+      p.drawLine(QPointF(5, 18.5), QPointF(19, 18.5));
       break;
     case cmd::kUnzoom:
       p.setPen(QPen(QColor(60, 60, 60), 2));

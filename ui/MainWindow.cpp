@@ -43,6 +43,7 @@
 #include "ui/Icons.h"
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
+#include "ui/ResultsCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
@@ -533,6 +534,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
     default:
       if (RunRecordCommand(*this, station_, id, modifiers)) return;
       if (RunSettingsCommand(*this, station_, id, modifiers)) return;
+      if (RunResultsCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

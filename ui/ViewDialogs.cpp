@@ -5,6 +5,7 @@
 #include "ui/ComponentDialogs.h"
 #include "ui/QuantDialogs.h"
 #include "ui/RecordDialogs.h"
+#include "ui/ResultsCommands.h"
 
 namespace corv::ui {
 
@@ -20,6 +21,7 @@ constexpr int kEventsItem = 5006;
 constexpr int kIntegrationItem = 5008;
 constexpr int kPostrunItem = 5009;
 constexpr int kAddManyItem = 5016;
+constexpr int kResultsItem = 5022;
 
 }  // namespace
 
@@ -34,6 +36,7 @@ bool ViewDialogAvailable(int item) {
     case kIntegrationItem:
     case kPostrunItem:
     case kAddManyItem:
+    case kResultsItem:
       return true;
     default:
       return false;
@@ -61,6 +64,10 @@ bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, in
       return EditPostrun(parent, station, channel);
     case kAddManyItem:
       return AddManyComponentsAt(parent, station, channel, sample);
+    case kResultsItem:
+      // The caller has made the channel the print channel.
+      ToggleResults(parent, station);
+      return false;
     default:
       return false;
   }

@@ -21,6 +21,7 @@ int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 #endif
@@ -78,6 +79,13 @@ const std::vector<CliCommand>& Commands() {
        {"method", "out", "jobs"},
        {},
        RunProcess},
+      {"results",
+       "results FILE --method CON [--channel N] [--json]",
+       "the results table of a chromatogram loaded into channel N (default 1) with a method:\n"
+       "      its report rows and columns, the decimals of the settings file and the totals line",
+       {"method", "channel"},
+       {},
+       RunResults},
       {"serial-ports",
        "serial-ports [--sysfs ROOT] [--json]",
        "the COM port mapping of the settings file, the USB serial devices with their COM\n"
