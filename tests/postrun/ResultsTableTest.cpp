@@ -85,7 +85,9 @@ TEST_F(ResultsTableTest, TotalsFollowTheColumnsRules) {
   for (const Case& c : cases) {
     const std::optional<double> total = ColumnTotal(results, 0, c.column, rows);
     ASSERT_EQ(total.has_value(), c.total.has_value()) << c.column;
-    if (total) EXPECT_DOUBLE_EQ(*total, *c.total) << c.column;
+    if (total) {
+      EXPECT_DOUBLE_EQ(*total, *c.total) << c.column;
+    }
   }
 }
 
@@ -135,7 +137,7 @@ TEST_F(ResultsTableTest, TableTextHasHeadingsRowsByLineFeedAndSpareLines) {
   method.reports[0].decimals[kColArea] = 1;
   const std::vector<ResultRow> rows = TableRows(results, 0);
   EXPECT_EQ(ResultsTableText(results, 0, rows, 2),
-            "Component\tArea\nMethane\t10.0\nEthane\t30.0\n(unknown)\t60.0\nPropane\t\r\n\r\n");
+            "Component\tArea\nMethane\t10.0\nEthane\t30.0\n(unknown)\t60.0\nPropane\t0.0\r\n\r\n");
   method.reports[0].report_fields.clear();
   EXPECT_EQ(ResultsTableText(results, 0, {}, 0), "");
 }
