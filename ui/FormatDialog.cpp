@@ -207,8 +207,8 @@ FormatDialog::FormatDialog(ReportSettings& report, Variant variant, QWidget* par
   connect(available_, &QListWidget::itemDoubleClicked, this, [this] { Add(); });
   connect(selected_, &QListWidget::itemDoubleClicked, this, [this] { Remove(); });
   connect(available_, &QListWidget::currentRowChanged, this, [this] { AvailableChosen(); });
-  connect(decimals_, &QLineEdit::textEdited, this, [this](const QString& t) { DecimalsTyped(t); });
-  connect(override_, &QLineEdit::textEdited, this, [this](const QString& t) { OverrideTyped(t); });
+  connect(decimals_, &QLineEdit::textChanged, this, [this](const QString& t) { DecimalsTyped(t); });
+  connect(override_, &QLineEdit::textChanged, this, [this](const QString& t) { OverrideTyped(t); });
 }
 
 QCheckBox* FormatDialog::report_box(int i) const {
