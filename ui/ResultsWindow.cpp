@@ -110,6 +110,7 @@ constexpr int kButtonsPerRow = 6;
 
 // The table keeps its height whatever the window's size.
 constexpr int kTableHeight = 260;
+constexpr int kCellPadding = 8;
 // A weight is read from at most this many characters.
 constexpr int kWeightChars = 29;
 constexpr int kWeightDecimals = 3;
@@ -215,7 +216,7 @@ void ResultsWindow::BuildControls() {
   auto* sample_label = new QLabel(T(rtext::kSampleWeight), this);
   sample_label->setBuddy(sample_weight_);
   for (QLineEdit* weight : {standard_weight_, sample_weight_}) {
-    weight->setMaximumWidth(weight->fontMetrics().horizontalAdvance("000000.000") + 12);
+    weight->setFixedWidth(weight->fontMetrics().horizontalAdvance("000000.000") + 12);
     weight->installEventFilter(this);
   }
   top->addWidget(channel_label);
@@ -253,7 +254,6 @@ void ResultsWindow::BuildControls() {
     ++i;
   }
   layout->addLayout(grid);
-  layout->addStretch();
 
   // The system menu's items: Update, then four buttons' texts.
   menu_ = new QMenu(this);
@@ -271,7 +271,7 @@ void ResultsWindow::BuildControls() {
   connect(channels_, &QComboBox::currentIndexChanged, this, [this](int k) { ChannelChosen(k); });
   connect(recognized_, &QCheckBox::clicked, this, [this] { FilterClicked(); });
   connect(undetected_, &QCheckBox::clicked, this, [this] { FilterClicked(); });
-  resize(760, 420);
+  resize(780, sizeHint().height());
 }
 
 int ResultsWindow::channel() const {
@@ -308,7 +308,9 @@ void ResultsWindow::Fill(int channel) {
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   for (size_t i = 0; i < columns.size(); ++i) {
     const int col = static_cast<int>(i);
-    table_->setColumnWidth(col, columns[i].width * char_width);
+    // The cells' own margins come on top, so a value as wide as the column
+    // in characters is shown whole.
+    table_->setColumnWidth(col, columns[i].width * char_width + kCellPadding);
     table_->headerItem()->setTextAlignment(col, columns[i].right_aligned ? right : left);
   }
   const Channel& c = station_.channels()[channel];

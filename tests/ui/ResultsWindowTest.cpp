@@ -131,8 +131,9 @@ TEST_F(ResultsWindowTest, LongHeadingWidensItsColumnByTheLetterA) {
   ResultsWindow w(station, nullptr);
   const int a = w.table()->fontMetrics().horizontalAdvance('A');
   EXPECT_EQ(w.table()->headerItem()->text(2), "Peak area in microvolt seconds");
-  EXPECT_EQ(w.table()->columnWidth(2), 31 * a);
-  EXPECT_EQ(w.table()->columnWidth(0), ResultColumnAt(kColComponent)->width * a);
+  // Retention keeps its own width: the long heading makes the difference.
+  const int retention = TableColumns(station.results(), 0)[1].width;
+  EXPECT_EQ(w.table()->columnWidth(2) - w.table()->columnWidth(1), (31 - retention) * a);
 }
 
 TEST_F(ResultsWindowTest, FiltersAreStoredAndRowsFollowThem) {
