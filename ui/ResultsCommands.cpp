@@ -70,6 +70,10 @@ void RefreshResults() {
   if (ResultsWindow* window = WindowPointer()) window->Refresh();
 }
 
+void UpdateDdeMarker(bool any_advise) {
+  if (ResultsWindow* window = WindowPointer()) window->UpdateDdeMarker(any_advise);
+}
+
 bool RunResultsCommand(MainWindow& window, Station& station, int id, Qt::KeyboardModifiers) {
   if (id != kResultsCommand) return false;
   ToggleResults(&window, station);

@@ -31,6 +31,10 @@ void ToggleResults(QWidget* owner, Station& station);
 // refilled, its DDE data and the marker updated. Nothing otherwise.
 void RefreshResults();
 
+// The Update button's "/DDE" marker, while the window is open: the DDE
+// server calls this when an advise loop starts or ends.
+void UpdateDdeMarker(bool any_advise);
+
 // The window while it is open, else null.
 ResultsWindow* OpenResultsWindow();
 

@@ -241,7 +241,13 @@ TEST(ResultsCommandTest, CommandOpensAndClosesTheWindowAndTicksItsItem) {
   ASSERT_NE(OpenResultsWindow(), nullptr);
   EXPECT_TRUE(item->isChecked());
   EXPECT_TRUE(s.postrun().hooks.results_window_open());
+  UpdateDdeMarker(true);
+  UpdateDdeMarker(true);
+  EXPECT_EQ(OpenResultsWindow()->button(results_id::kUpdate)->text(), "&Update/DDE");
+  UpdateDdeMarker(false);
+  EXPECT_EQ(OpenResultsWindow()->button(results_id::kUpdate)->text(), "&Update");
   w.RunCommand(kResultsCommand, Qt::NoModifier);
+  UpdateDdeMarker(true);  // closed: nothing to mark
   EXPECT_EQ(OpenResultsWindow(), nullptr);
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(s.postrun().hooks.results_window_open());
