@@ -17,16 +17,16 @@ view::Color ToColor(Rgb c) {
   return {c.red, c.green, c.blue};
 }
 
-// Centimetres to device units along one axis.
-int CmToDevice(double cm, int resolution, int size_mm) {
+// Centimetres to device units along one axis of `units` over `size_mm`.
+int CmToDevice(double cm, int units, int size_mm) {
   if (size_mm <= 0) return 0;
-  return static_cast<int>(cm * 10.0 * resolution / size_mm);
+  return static_cast<int>(cm * 10.0 * units / size_mm);
 }
 
 int MarginOf(const SettingsFile* settings, std::string_view key, std::string_view cm_key,
-             int resolution, int size_mm) {
+             int units, int size_mm) {
   if (!settings) return 0;
-  int margin = CmToDevice(settings->ReadReal("Print", cm_key, 0.0), resolution, size_mm);
+  int margin = CmToDevice(settings->ReadReal("Print", cm_key, 0.0), units, size_mm);
   // The device-unit key, when present, wins.
   constexpr int kAbsent = INT32_MIN;
   if (const int units = settings->ReadInt("Print", key, kAbsent); units != kAbsent) margin = units;
@@ -67,10 +67,10 @@ view::Font DeviceFont(const LogicalFont& font, int dpi_y) {
 
 PageMargins ReadPageMargins(const SettingsFile* settings, const view::DeviceCaps& caps) {
   PageMargins m;
-  m.top = MarginOf(settings, "TopMargin", "TopMarginCM", caps.dpi_y, caps.height_mm);
-  m.bottom = MarginOf(settings, "BottomMargin", "BottomMarginCM", caps.dpi_y, caps.height_mm);
-  m.left = MarginOf(settings, "LeftMargin", "LeftMarginCM", caps.dpi_x, caps.width_mm);
-  m.right = MarginOf(settings, "RightMargin", "RightMarginCM", caps.dpi_x, caps.width_mm);
+  m.top = MarginOf(settings, "TopMargin", "TopMarginCM", caps.height, caps.height_mm);
+  m.bottom = MarginOf(settings, "BottomMargin", "BottomMarginCM", caps.height, caps.height_mm);
+  m.left = MarginOf(settings, "LeftMargin", "LeftMarginCM", caps.width, caps.width_mm);
+  m.right = MarginOf(settings, "RightMargin", "RightMarginCM", caps.width, caps.width_mm);
   return m;
 }
 
