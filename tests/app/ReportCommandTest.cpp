@@ -20,8 +20,11 @@ int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
-// A method printing the sample line, the chart and the table of channel 1.
-std::string WriteReportMethod(const test::TempDir& dir, const std::string& extra = {}) {
+// A method printing the sample line, the chart and the table of channel 1;
+// `limits` are its print limits (five minutes, 0 to 60 mV for the Gaussian run).
+std::string WriteReportMethod(const test::TempDir& dir,
+                              const std::string& limits = "<CHANNEL 1 PRINT MAX>=60\n"
+                                                          "<CHANNEL 1 PRINT STOP>=5000\n") {
   const std::string path = dir.File("REPORT.CON");
   test::WriteFileBytes(path,
                        "<TYPE>=CONTROL\n"
@@ -31,11 +34,9 @@ std::string WriteReportMethod(const test::TempDir& dir, const std::string& extra
                        "<CHANNEL 1 PRINT FIELD 17 HEADER>=1\n"
                        "<CHANNEL 1 PRINT CHROM>=1\n"
                        "<CHANNEL 1 PRINT MIN>=0\n"
-                       "<CHANNEL 1 PRINT MAX>=60\n"
-                       "<CHANNEL 1 PRINT STOP>=5000\n"
                        "<CHANNEL 1 PRINT REPORT>=1\n"
                        "<CHANNEL 1 PRINT FIELDS>=F1,2,4,5\n" +
-                           extra);
+                           limits);
   return path;
 }
 
@@ -155,7 +156,6 @@ TEST(ReportCommandTest, RealRunPrintsOverSeveralPages) {
   args.options = {{"method", WriteReportMethod(dir,
                                                 "<CHANNEL 1 RATE>=2Hz\n"
                                                 "<CHANNEL 1 PRINT STOP>=40000\n"
-                                                "<CHANNEL 1 PRINT USE SCREEN LIMITS>=0\n"
                                                 "<CHANNEL 1 PRINT MAX>=200\n"
                                                 "<CHANNEL 1 PRINT FIELDS PEAK>=F2\n")},
                   {"pdf", dir.File("HPLC.pdf")}};
@@ -163,7 +163,7 @@ TEST(ReportCommandTest, RealRunPrintsOverSeveralPages) {
   ASSERT_EQ(RunReport(args, out, err), 0) << err.str();
   // Forty minutes at an inch a minute on pages of some ten inches.
   const std::vector<double> ink = InkPerPage(dir, dir.File("HPLC.pdf"));
-  ASSERT_GE(ink.size(), 4u);
+  ASSERT_GE(ink.size(), 4u) << err.str();
   for (double share : ink) EXPECT_GT(share, 0.001);
 }
 

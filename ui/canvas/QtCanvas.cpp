@@ -44,7 +44,9 @@ void QtCanvas::SetPenStyle(int width, bool dashed) {
 
 void QtCanvas::ApplyPen() {
   QPen p(ToQColor(pen_));
-  p.setWidth(pen_width_);
+  // One device unit is the thinnest line a device draws: the cosmetic pen,
+  // which a PDF viewer also keeps visible at every zoom.
+  p.setWidth(pen_width_ <= 1 ? 0 : pen_width_);
   p.setStyle(dashed_ ? Qt::DashLine : Qt::SolidLine);
   painter_.setPen(p);
 }
