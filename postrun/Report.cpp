@@ -96,8 +96,8 @@ PrintOutcome PrintReport(PrintContext& ctx, view::PrintDevice& device) {
   }
   ReportPage page(ctx, device);
   if (!page.Start(kDocumentName)) return PrintOutcome::NotStarted;
-  const ReportSettings& first = printed.multi ? ctx.results.method.reports[0]
-                                              : ReportFor(ctx.results, printed.list.front());
+  const ReportSettings& first =
+      printed.multi ? ctx.results.method.reports[0] : ReportFor(ctx.results, printed.list.front());
   const int copies = std::max(1, first.copies);
   const int columns = static_cast<int>(printed.list.size());
   const int page_width = page.caps().width;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "postrun/ResultsFile.h"
+#include "quant/CalibrationStatistics.h"
 #include "view/PrintDevice.h"
 
 namespace corv {
@@ -14,7 +15,7 @@ namespace corv {
 class SettingsFile;
 
 struct PrintContext {
-  ResultsContext& results;  // channels, method, host, measures, regional forms
+  ResultsContext& results;                 // channels, method, host, measures, regional forms
   const SettingsFile* settings = nullptr;  // [Print] margins, [Display] Logo and LogoScale
   // The abort procedure, asked between lines and rows: runs pending work (the
   // acquisition ticks go on while a report prints) and answers true once the
@@ -59,10 +60,10 @@ struct CalibrationConversion {
   double amount = 0;
   double response = 0;
 };
-// The calibration points, curve, statistics and level table of `component`
-// (a row of `channel`'s table).
+// The calibration points, curve, statistics (as the calibration dialog
+// computed them) and level table of `component`, a row of `channel`'s table.
 PrintOutcome PrintCalibration(PrintContext& ctx, view::PrintDevice& device, int channel,
-                              const ComponentEntry& component,
+                              const ComponentEntry& component, const CalibrationStats& stats,
                               const CalibrationConversion& conversion = {});
 
 }  // namespace corv

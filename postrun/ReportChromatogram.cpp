@@ -81,8 +81,8 @@ class StripChart {
     else if (value > max_)
       x = w - 1;
     else if (max_ > min_)
-      x = static_cast<int>(std::clamp((value - min_) * (w - 1) / (max_ - min_), 0.0,
-                                      static_cast<double>(w - 1)));
+      x = static_cast<int>(
+          std::clamp((value - min_) * (w - 1) / (max_ - min_), 0.0, static_cast<double>(w - 1)));
     return plot_left_ + x;
   }
   double RowIndex(int64_t row) const { return static_cast<double>(row) / k_ + first_; }
@@ -346,8 +346,7 @@ void StripChart::Baselines(int64_t first_row, int64_t last_row, int top_y) {
       const int yq = IndexY(q->index, first_row, top_y);
       const int pv = Column(p.value), pb = Column(p.baseline);
       const int qv = Column(q->value), qb = Column(q->baseline);
-      const bool tick =
-          reported_apexes_.count(p.apex) != 0 || reported_apexes_.count(q->apex) != 0;
+      const bool tick = reported_apexes_.count(p.apex) != 0 || reported_apexes_.count(q->apex) != 0;
       const auto drop = [&] {
         if (pv != pb) line(pv, yp, pb, yp);
         if (tick) line(pb, yp, pb - half, yp);

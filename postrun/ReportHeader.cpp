@@ -26,37 +26,56 @@ std::string Label(const Channel& c, int item) {
 
 std::string Value(const ResultsContext& ctx, const Channel& c, int item) {
   switch (item) {
-    case 0: return c.lab_name.str();
-    case 1: return c.client.str();
-    case 2: return c.client_id.str();
-    case 3: return c.collection_date.str();
-    case 4: return c.holding_time.str();
+    case 0:
+      return c.lab_name.str();
+    case 1:
+      return c.client.str();
+    case 2:
+      return c.client_id.str();
+    case 3:
+      return c.collection_date.str();
+    case 4:
+      return c.holding_time.str();
     case 5:
       return FormatText("%02d/%02d/%04d %02d:%02d:%02d",
                         {int64_t{c.run_month}, int64_t{c.run_day}, int64_t{c.run_year},
                          int64_t{c.run_hour}, int64_t{c.run_minute}, int64_t{c.run_second}});
-    case 6: return c.method.str();
-    case 7: return c.lab_id.str();
-    case 8: return c.instrument.str();
-    case 9: return c.column.str();
-    case 10: return c.carrier.str();
-    case 11: return c.temp_file.str();
-    case 12: return c.event_file.str();
-    case 13: return c.component_file.str();
+    case 6:
+      return c.method.str();
+    case 7:
+      return c.lab_id.str();
+    case 8:
+      return c.instrument.str();
+    case 9:
+      return c.column.str();
+    case 10:
+      return c.carrier.str();
+    case 11:
+      return c.temp_file.str();
+    case 12:
+      return c.event_file.str();
+    case 13:
+      return c.component_file.str();
     case 14:
-      return Message(report_text::kIntegrationLine,
-                     {c.peak_sensitivity, c.base_sensitivity, c.area_reject, c.standard_weight,
-                      c.sample_weight,
-                      std::string_view(LookupString(c.tangents ? report_text::kOn
-                                                               : report_text::kOff))});
-    case 15: return c.control_file.str();
+      return Message(
+          report_text::kIntegrationLine,
+          {c.peak_sensitivity, c.base_sensitivity, c.area_reject, c.standard_weight,
+           c.sample_weight,
+           std::string_view(LookupString(c.tangents ? report_text::kOn : report_text::kOff))});
+    case 15:
+      return c.control_file.str();
     case 16:
       return c.data_file.str() + " (" + ctx.method.overall.data_file_path.str() + ")";
-    case 17: return c.sample_name.str();
-    case 18: return c.operator_name.str();
-    case 19: return c.conditions.str();
-    case 20: return c.qc_batch.str();
-    default: return {};
+    case 17:
+      return c.sample_name.str();
+    case 18:
+      return c.operator_name.str();
+    case 19:
+      return c.conditions.str();
+    case 20:
+      return c.qc_batch.str();
+    default:
+      return {};
   }
 }
 
@@ -164,8 +183,7 @@ void PrintHeader(ReportPage& page, int channel) {
   if (report.header_event_list)
     PrintList(page, report_text::kEventList, PrintEventRows, channel, report.header_font);
   if (report.header_comp_list)
-    PrintList(page, report_text::kComponentList, PrintComponentRows, channel,
-              report.header_font);
+    PrintList(page, report_text::kComponentList, PrintComponentRows, channel, report.header_font);
   page.NextLine();
   page.NextLine();
 }

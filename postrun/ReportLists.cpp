@@ -42,9 +42,9 @@ void PrintColumns(ReportPage& page, const std::vector<std::string>& texts,
   int x = page.left();
   for (size_t i = 0; i < texts.size() && i < widths.size(); ++i) {
     const int w = widths[i] * page.char_width();
-    page.device().TextInRect({x, page.y, std::min(x + w, page.right() + 1),
-                              page.y + page.line_height()},
-                             texts[i], view::TextAlign::Left);
+    page.device().TextInRect(
+        {x, page.y, std::min(x + w, page.right() + 1), page.y + page.line_height()}, texts[i],
+        view::TextAlign::Left);
     x += w;
   }
 }
@@ -87,7 +87,7 @@ void TitleLine(ReportPage& page, const std::string& text) {
 }
 
 int ProgramTitle(int type) {
-  return type == 1 ? report_text::kPressureProgram
+  return type == 1   ? report_text::kPressureProgram
          : type == 2 ? report_text::kGradientProgram
                      : report_text::kTemperatureProgram;
 }
@@ -237,7 +237,8 @@ PrintOutcome PrintProgram(PrintContext& ctx, view::PrintDevice& device, int chan
   const ReportSettings& report = ReportFor(ctx.results, channel);
   if (!StartDocument(page, ProgramTitle(c.temperature_type), report.header_font))
     return PrintOutcome::NotStarted;
-  TitleLine(page, Message(ProgramFileText(c.temperature_type), {std::string_view(c.temp_file.str())}));
+  TitleLine(page,
+            Message(ProgramFileText(c.temperature_type), {std::string_view(c.temp_file.str())}));
   page.UseFont(report.report_font);
   PrintProgramPlot(page, c);
   PrintProgramTable(page, channel);

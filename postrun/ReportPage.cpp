@@ -23,8 +23,8 @@ int CmToDevice(double cm, int units, int size_mm) {
   return static_cast<int>(cm * 10.0 * units / size_mm);
 }
 
-int MarginOf(const SettingsFile* settings, std::string_view key, std::string_view cm_key,
-             int units, int size_mm) {
+int MarginOf(const SettingsFile* settings, std::string_view key, std::string_view cm_key, int units,
+             int size_mm) {
   if (!settings) return 0;
   int margin = CmToDevice(settings->ReadReal("Print", cm_key, 0.0), units, size_mm);
   // The device-unit key, when present, wins.
@@ -74,8 +74,7 @@ PageMargins ReadPageMargins(const SettingsFile* settings, const view::DeviceCaps
   return m;
 }
 
-ReportPage::ReportPage(PrintContext& ctx, view::PrintDevice& device)
-    : ctx_(ctx), device_(device) {}
+ReportPage::ReportPage(PrintContext& ctx, view::PrintDevice& device) : ctx_(ctx), device_(device) {}
 
 bool ReportPage::Start(std::string_view title) {
   caps_ = device_.Caps();

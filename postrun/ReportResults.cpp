@@ -29,8 +29,7 @@ void PrintCells(ReportPage& page, const std::vector<TableColumn>& columns,
     const view::Rect box{x, page.y, x + col.width * cw, page.y + page.line_height()};
     view::TextAlign align = col.right_aligned ? view::TextAlign::Right : view::TextAlign::Left;
     if (headings)
-      align = TextLength(texts[i]) <= col.width ? view::TextAlign::Centre
-                                                              : view::TextAlign::Left;
+      align = TextLength(texts[i]) <= col.width ? view::TextAlign::Centre : view::TextAlign::Left;
     if (!texts[i].empty()) page.device().TextInRect(box, texts[i], align);
     x += (col.width + 1) * cw;
   }

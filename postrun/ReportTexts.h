@@ -5,17 +5,17 @@
 
 namespace corv::report_text {
 
-inline constexpr int kChromSetup = 96;      // "Chromatogram - Setup"
-inline constexpr int kChromPercent = 97;    // "Chromatogram - %d%%"
-inline constexpr int kChromDone = 98;       // "Chromatogram - 100%"
-inline constexpr int kOverlay = 99;         // "Overlay"
-inline constexpr int kEvents = 156;         // "Events"
-inline constexpr int kEventFile = 157;      // "Event file: %s"
-inline constexpr int kTime = 158;           // "Time"
-inline constexpr int kEvent = 159;          // "Event"
-inline constexpr int kPressureFile = 176;   // "Pressure control file: %s"
+inline constexpr int kChromSetup = 96;     // "Chromatogram - Setup"
+inline constexpr int kChromPercent = 97;   // "Chromatogram - %d%%"
+inline constexpr int kChromDone = 98;      // "Chromatogram - 100%"
+inline constexpr int kOverlay = 99;        // "Overlay"
+inline constexpr int kEvents = 156;        // "Events"
+inline constexpr int kEventFile = 157;     // "Event file: %s"
+inline constexpr int kTime = 158;          // "Time"
+inline constexpr int kEvent = 159;         // "Event"
+inline constexpr int kPressureFile = 176;  // "Pressure control file: %s"
 inline constexpr int kPressureProgram = 177;
-inline constexpr int kPressureAxis = 173;   // "PRESSURE"
+inline constexpr int kPressureAxis = 173;  // "PRESSURE"
 inline constexpr int kCompleted = 179;
 inline constexpr int kHeader = 193;
 inline constexpr int kReport = 194;
@@ -55,8 +55,8 @@ inline constexpr int kCfDeviation = 9344;
 inline constexpr int kR2 = 9345;
 inline constexpr int kLastCalibrated = 9346;
 inline constexpr int kNotApplicable = 9347;
-inline constexpr int kHoldRamp = 9348;       // "Hold|Ramp"
-inline constexpr int kProgramEnds = 9349;    // first and last heads of the three kinds
+inline constexpr int kHoldRamp = 9348;     // "Hold|Ramp"
+inline constexpr int kProgramEnds = 9349;  // first and last heads of the three kinds
 
 // Registers the texts above that the message table lacks (once).
 void RegisterReportTexts();

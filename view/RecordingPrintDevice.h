@@ -57,7 +57,9 @@ class RecordingPrintDevice : public PrintDevice {
   int DotsPerInch() const override { return caps_.dpi_y; }
 
  private:
-  Rect Moved(const Rect& r) const { return {r.left + ox_, r.top + oy_, r.right + ox_, r.bottom + oy_}; }
+  Rect Moved(const Rect& r) const {
+    return {r.left + ox_, r.top + oy_, r.right + ox_, r.bottom + oy_};
+  }
   void Add(std::string op);
   void Sync();
 

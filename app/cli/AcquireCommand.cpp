@@ -174,7 +174,8 @@ static void InstallReportPrinter(Station& station, PictureSupport& support, std:
     }
     const std::unique_ptr<view::PrintDevice> printer = ui::OpenPrinterDevice({});
     if (!printer) {
-      if (!told) err << "corvantile-cli acquire: " << LookupString(msg::kNoPrinterInstalled) << "\n";
+      if (!told)
+        err << "corvantile-cli acquire: " << LookupString(msg::kNoPrinterInstalled) << "\n";
       told = true;
       return;
     }

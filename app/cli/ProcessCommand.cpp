@@ -44,8 +44,8 @@ BatchOptions Options(const CliArgs& args) {
 }
 
 nlohmann::ordered_json FileJson(const ProcessedFile& r) {
-  nlohmann::ordered_json j = {{"file", r.file},
-                              {"results_file", r.ok ? nlohmann::ordered_json(r.results_file) : nullptr}};
+  nlohmann::ordered_json j = {
+      {"file", r.file}, {"results_file", r.ok ? nlohmann::ordered_json(r.results_file) : nullptr}};
   if (!r.report_file.empty())
     j["report_file"] = r.ok ? nlohmann::ordered_json(r.report_file) : nullptr;
   j["peaks"] = r.peaks;

@@ -66,8 +66,7 @@ int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli report: the report to " << *pdf << " " << OutcomeText(outcome) << "\n";
     return 1;
   }
-  if (args.json)
-    out << nlohmann::json{{"report", *pdf}, {"channel", channel + 1}}.dump() << "\n";
+  if (args.json) out << nlohmann::json{{"report", *pdf}, {"channel", channel + 1}}.dump() << "\n";
   return 0;
 }
 

@@ -26,10 +26,14 @@ PrintOutcome WritePdfReport(PrintContext& ctx, const std::string& path) {
 
 const char* OutcomeText(PrintOutcome outcome) {
   switch (outcome) {
-    case PrintOutcome::Printed: return "printed";
-    case PrintOutcome::NotStarted: return "could not be started";
-    case PrintOutcome::Aborted: return "was cancelled";
-    case PrintOutcome::Failed: return "failed while printing";
+    case PrintOutcome::Printed:
+      return "printed";
+    case PrintOutcome::NotStarted:
+      return "could not be started";
+    case PrintOutcome::Aborted:
+      return "was cancelled";
+    case PrintOutcome::Failed:
+      return "failed while printing";
   }
   return "failed";
 }

@@ -22,9 +22,9 @@ namespace {
 
 // A method printing the sample line, the chart and the table of channel 1;
 // `limits` are its print limits (five minutes, 0 to 60 mV for the Gaussian run).
-std::string WriteReportMethod(const test::TempDir& dir,
-                              const std::string& limits = "<CHANNEL 1 PRINT MAX>=60\n"
-                                                          "<CHANNEL 1 PRINT STOP>=5000\n") {
+std::string WriteReportMethod(const test::TempDir& dir, const std::string& limits =
+                                                            "<CHANNEL 1 PRINT MAX>=60\n"
+                                                            "<CHANNEL 1 PRINT STOP>=5000\n") {
   const std::string path = dir.File("REPORT.CON");
   test::WriteFileBytes(path,
                        "<TYPE>=CONTROL\n"
@@ -63,7 +63,8 @@ std::vector<double> InkPerPage(const test::TempDir& dir, const std::string& pdf)
     in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
     size_t dark = 0;
     for (char p : pixels) dark += static_cast<unsigned char>(p) < 128;
-    ink.push_back(pixels.empty() ? 0.0 : static_cast<double>(dark) / static_cast<double>(pixels.size()));
+    ink.push_back(pixels.empty() ? 0.0
+                                 : static_cast<double>(dark) / static_cast<double>(pixels.size()));
   }
   return ink;
 }
@@ -154,10 +155,10 @@ TEST(ReportCommandTest, RealRunPrintsOverSeveralPages) {
   CliArgs args;
   args.positional = {dir.File("HPLC.CHR")};
   args.options = {{"method", WriteReportMethod(dir,
-                                                "<CHANNEL 1 RATE>=2Hz\n"
-                                                "<CHANNEL 1 PRINT STOP>=40000\n"
-                                                "<CHANNEL 1 PRINT MAX>=200\n"
-                                                "<CHANNEL 1 PRINT FIELDS PEAK>=F2\n")},
+                                               "<CHANNEL 1 RATE>=2Hz\n"
+                                               "<CHANNEL 1 PRINT STOP>=40000\n"
+                                               "<CHANNEL 1 PRINT MAX>=200\n"
+                                               "<CHANNEL 1 PRINT FIELDS PEAK>=F2\n")},
                   {"pdf", dir.File("HPLC.pdf")}};
   std::ostringstream out, err;
   ASSERT_EQ(RunReport(args, out, err), 0) << err.str();

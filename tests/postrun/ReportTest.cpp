@@ -95,7 +95,8 @@ class ReportTest : public ::testing::Test {
     c.samples.assign(600, 1000);
     c.sample_count = c.capacity = 600;
     for (int apex : apexes_s) {
-      for (int i = -5; i <= 5; ++i) c.samples[static_cast<size_t>(apex + i)] = 100000 - 15000 * std::abs(i);
+      for (int i = -5; i <= 5; ++i)
+        c.samples[static_cast<size_t>(apex + i)] = 100000 - 15000 * std::abs(i);
       PeakRecord r;
       r.apex = apex;
       r.raw_area = r.area = r.quant_area = 10.0;
@@ -246,8 +247,8 @@ TEST_F(ReportTest, TwoSelectedChannelsPrintInTwoHalfWidthColumns) {
   ASSERT_NE(right, std::nullopt);
   EXPECT_EQ(left->x, 160);
   EXPECT_EQ(right->x, 1000 + 160);
-  EXPECT_EQ(left->x1, 1000);  // the value stops at its column's edge
-  EXPECT_EQ(right->y, left->y);   // same page, same line
+  EXPECT_EQ(left->x1, 1000);     // the value stops at its column's edge
+  EXPECT_EQ(right->y, left->y);  // same page, same line
   EXPECT_EQ(device.With("startpage").size(), 1u);
 }
 
@@ -431,12 +432,9 @@ TEST_F(ReportTest, HeaderListsAndTheEventPrintoutShareTheEventTable) {
   add(kRelayOnA + 1, 1500, 0, "");
   add(kEventPeakSensitivity, 2250, 80.5, "");
   add(kEventDosCommand, 3000, 0, "echo a long command line");
-  const std::vector<std::string> rows{"1.500",
-                                      "B ON (Valve)",
-                                      "2.250",
-                                      "PEAK SENSITIVITY 80.50",
-                                      "3.000",
-                                      "DOS COMMAND echo a long com"};
+  const std::vector<std::string> rows{"1.500", "B ON (Valve)",
+                                      "2.250", "PEAK SENSITIVITY 80.50",
+                                      "3.000", "DOS COMMAND echo a long com"};
   device.ops.clear();
   ASSERT_EQ(PrintEventTable(ctx, device, 0), PrintOutcome::Printed);
   std::vector<std::string> lines = TextLines();
@@ -453,6 +451,35 @@ TEST_F(ReportTest, HeaderListsAndTheEventPrintoutShareTheEventTable) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), rows);
   // The event column starts 12 characters right of the time.
   EXPECT_EQ(FindText("B ON (Valve)")->x, FindText("1.500")->x + 120);
+}
+
+TEST_F(ReportTest, CalibrationTableShowsUsedLevelsTheirHistoryAndTheConversionRow) {
+  ComponentEntry& row = channels[0].components.emplace_back();
+  row.calibration_file = "ETHANE.CAL";
+  row.calibration.levels[0] = {100, 1, 90, 80};
+  row.calibration.levels[1] = {400, 4, 0, 0};
+  row.calibration.history_use = 1;
+  CalibrationStats stats;
+  stats.formula = "Y=100.00X";
+  struct Case {
+    CalibrationConversion conversion;
+    bool conversion_row;
+  };
+  for (const Case& c : {Case{{2, 200}, true}, Case{{2, 0}, false}, Case{{0, 200}, false}}) {
+    device.ops.clear();
+    ASSERT_EQ(PrintCalibration(ctx, device, 0, row, stats, c.conversion), PrintOutcome::Printed);
+    const std::vector<std::string> lines = TextLines();
+    EXPECT_THAT(lines, Contains("Calibration file: ETHANE.CAL"));
+    EXPECT_THAT(lines, Contains("Y=100.00X"));
+    EXPECT_THAT(lines, Contains("Previous #2"));
+    // Level 1 averages its previous response in; level 2 has none to average.
+    const std::optional<Op> level1 = FindText("95.000");
+    ASSERT_NE(level1, std::nullopt);
+    EXPECT_EQ(FindText("90.000")->y, level1->y);
+    EXPECT_EQ(FindText("N/A")->y, level1->y);  // history 1 uses no second previous
+    EXPECT_NE(FindText("400.000"), std::nullopt);
+    EXPECT_EQ(FindText("?").has_value(), c.conversion_row);
+  }
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ std::unique_ptr<view::PrintDevice> OpenPdfDevice(const std::string& path) {
   writer->setResolution(kPdfResolution);
   writer->setCreator("Corvantile");
   writer->setTitle("Corvantile");
-  writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(kUnprintableMm, kUnprintableMm, kUnprintableMm,
-                                              kUnprintableMm),
-                                    QPageLayout::Millimeter));
+  writer->setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                  QMarginsF(kUnprintableMm, kUnprintableMm, kUnprintableMm, kUnprintableMm),
+                  QPageLayout::Millimeter));
   return std::make_unique<PdfDevice>(std::move(writer), part, target);
 }
 

@@ -4,8 +4,7 @@
 
 namespace corv::ui {
 
-QtPrintDevice::QtPrintDevice(QPagedPaintDevice& device, std::string name, int colors,
-                             Finish finish)
+QtPrintDevice::QtPrintDevice(QPagedPaintDevice& device, std::string name, int colors, Finish finish)
     : device_(device), name_(std::move(name)), colors_(colors), finish_(std::move(finish)) {}
 
 QtPrintDevice::~QtPrintDevice() {
@@ -89,7 +88,9 @@ void QtPrintDevice::DrawBitmap(const view::Rect& dest, const view::Bitmap& bitma
   for (int y = 0; y < bitmap.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < bitmap.width; ++x)
-      line[x] = 0xFF000000u | bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)];
+      line[x] =
+          0xFF000000u | bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) +
+                                      static_cast<size_t>(x)];
   }
   canvas().DrawImage(Moved(dest), image);
 }

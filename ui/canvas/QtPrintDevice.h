@@ -37,9 +37,7 @@ class QtPrintDevice : public view::PrintDevice {
   void DrawBitmap(const view::Rect& dest, const view::Bitmap& bitmap) override;
 
   void FillRect(const view::Rect& r, view::Color brush) override { canvas().FillRect(r, brush); }
-  void Rectangle(const view::Rect& r, view::Color brush) override {
-    canvas().Rectangle(r, brush);
-  }
+  void Rectangle(const view::Rect& r, view::Color brush) override { canvas().Rectangle(r, brush); }
   void SetPen(view::Color pen) override { canvas().SetPen(pen); }
   void MoveTo(int x, int y) override { canvas().MoveTo(x + ox_, y + oy_); }
   void LineTo(int x, int y) override { canvas().LineTo(x + ox_, y + oy_); }
@@ -51,7 +49,9 @@ class QtPrintDevice : public view::PrintDevice {
   view::TextSize TextExtent(std::string_view text) override { return canvas().TextExtent(text); }
   view::TextMetrics Metrics() override { return canvas().Metrics(); }
   void SetFont(const view::Font& font) override { canvas().SetFont(font); }
-  view::Font CurrentFont() const override { return canvas_ ? canvas_->CurrentFont() : view::Font{}; }
+  view::Font CurrentFont() const override {
+    return canvas_ ? canvas_->CurrentFont() : view::Font{};
+  }
   void SetTextColor(view::Color c) override { canvas().SetTextColor(c); }
   void SetXor(bool) override {}  // paper has no exclusive-or
   void SetClip(const view::Rect& r) override { canvas().SetClip(Moved(r)); }
