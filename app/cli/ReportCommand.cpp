@@ -6,6 +6,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/ReportSupport.h"
+#include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
 #include "method/SettingsLocation.h"
@@ -59,6 +60,8 @@ int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err) {
   o.print_channel = channel;
   o.print_multi_channel = 0;
 
+  // A report is read by people: its labels follow the user's language.
+  SetLanguage(LanguageFromEnvironment());
   OffscreenGui gui;
   PrintContext ctx = StationPrintContext(station);
   const PrintOutcome outcome = WritePdfReport(ctx, *pdf);
