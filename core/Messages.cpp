@@ -85,6 +85,26 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9020, "%s is not a driver library: %s"},
       {189, "Not enough data points"},
       {190, "Y=<multi-line>"},
+      // Printing.
+      {10, "No printer installed"},
+      {96, "Chromatogram - Setup"},
+      {97, "Chromatogram - %d%%"},
+      {98, "Chromatogram - 100%"},
+      {99, "Overlay"},
+      {156, "Events"},
+      {157, "Event file: %s"},
+      {158, "Time"},
+      {159, "Event"},
+      {173, "PRESSURE"},
+      {176, "Pressure control file: %s"},
+      {177, "Pressure program"},
+      {216, "Temperature program"},
+      {217, "Temperature control file: %s"},
+      {222, "TEMPERATURE"},
+      {223, "TIME"},
+      {269, "Gradient program"},
+      {270, "Gradient control file: %s"},
+      {273, "GRADIENT"},
   };
   return texts;
 }
@@ -165,6 +185,26 @@ const std::map<int, std::string_view>& ChineseTexts() {
       {9020, "%s 不是驱动程序库: %s"},
       {189, "数据点不足"},
       {190, "Y=<多行>"},
+      // Printing.
+      {10, "未安装打印机"},
+      {96, "色谱图 - 准备"},
+      {97, "色谱图 - %d%%"},
+      {98, "色谱图 - 100%"},
+      {99, "叠加"},
+      {156, "事件"},
+      {157, "事件文件: %s"},
+      {158, "时间"},
+      {159, "事件"},
+      {173, "压力"},
+      {176, "压力控制文件: %s"},
+      {177, "压力程序"},
+      {216, "温度程序"},
+      {217, "温度控制文件: %s"},
+      {222, "温度"},
+      {223, "时间"},
+      {269, "梯度程序"},
+      {270, "梯度控制文件: %s"},
+      {273, "梯度"},
   };
   return texts;
 }

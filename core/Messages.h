@@ -57,9 +57,10 @@ inline constexpr int kNoRunLength = 9009;                // "Channel %d has no r
 // Component table.
 inline constexpr int kCantReadComponents = 9007;  // "Can't read components in %s"
 // Post-run.
-inline constexpr int kEmailFailed = 9008;  // "Email failed: %s"
-inline constexpr int kFileTooLarge = 9010;               // "File %s is too large"
+inline constexpr int kEmailFailed = 9008;   // "Email failed: %s"
+inline constexpr int kFileTooLarge = 9010;  // "File %s is too large"
 // Calibration.
+inline constexpr int kNoPrinterInstalled = 10;    // "No printer installed"
 inline constexpr int kNotEnoughDataPoints = 189;  // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;     // "Y=<multi-line>"
 }  // namespace msg

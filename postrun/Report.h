@@ -7,6 +7,7 @@
 #include <string>
 
 #include "postrun/ResultsFile.h"
+#include "quant/CalibrationStatistics.h"
 #include "view/PrintDevice.h"
 
 namespace corv {
@@ -14,7 +15,7 @@ namespace corv {
 class SettingsFile;
 
 struct PrintContext {
-  ResultsContext& results;  // channels, method, host, measures, regional forms
+  ResultsContext& results;                 // channels, method, host, measures, regional forms
   const SettingsFile* settings = nullptr;  // [Print] margins, [Display] Logo and LogoScale
   // The abort procedure, asked between lines and rows: runs pending work (the
   // acquisition ticks go on while a report prints) and answers true once the
@@ -26,6 +27,12 @@ struct PrintContext {
   // and queue steps wait for it.
   bool* printer_busy = nullptr;
   bool logins_in_force = false;  // the operator line is always printed
+  // Reads the picture file at `path` into `out`; false when it is not a
+  // picture. Unset: reports have no logo.
+  std::function<bool(const std::string& path, view::Bitmap& out)> load_image;
+  // Rebuilds the channel's peak records before its report is printed.
+  // Unset: the records are printed as they are.
+  std::function<void(int channel)> rebuild_results;
 };
 
 enum class PrintOutcome {
@@ -46,5 +53,17 @@ PrintOutcome PrintComponentTable(PrintContext& ctx, view::PrintDevice& device, i
 // A page headed "Alarm message" with `message`.
 PrintOutcome PrintAlarmMessage(PrintContext& ctx, view::PrintDevice& device,
                                const std::string& message);
+
+// What the calibration dialog's conversion row holds; printed only when both
+// values are above 0.
+struct CalibrationConversion {
+  double amount = 0;
+  double response = 0;
+};
+// The calibration points, curve, statistics (as the calibration dialog
+// computed them) and level table of `component`, a row of `channel`'s table.
+PrintOutcome PrintCalibration(PrintContext& ctx, view::PrintDevice& device, int channel,
+                              const ComponentEntry& component, const CalibrationStats& stats,
+                              const CalibrationConversion& conversion = {});
 
 }  // namespace corv

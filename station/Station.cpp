@@ -140,6 +140,7 @@ void Station::WireAcquisition() {
     LoadIncrementalControlFile(method_ctx_, path);
   };
   hooks.reset_relays_at_end = [this] { return method_.overall.reset_relays != 0; };
+  hooks.printer_busy = [this] { return printer_busy_; };
   hooks.calibrated_amount = [this](int ch, int number, double x) {
     return CalibratedAmount(channels_[ch], number, x);
   };

@@ -102,6 +102,10 @@ class Station {
   AlarmFlash& alarm_flash() { return alarm_flash_; }
   AlarmHooks& alarm_hooks() { return alarms_.hooks; }
 
+  // Set while a printer ends a page or a document: the cycle, datalogger and
+  // queue steps wait for it.
+  bool& printer_busy() { return printer_busy_; }
+
  private:
   void WireIntegration();
   void WireMethod();
@@ -135,6 +139,7 @@ class Station {
   PostrunContext postrun_;
   AlarmFlash alarm_flash_;
   AlarmContext alarms_;
+  bool printer_busy_ = false;
 };
 
 // The integration options the settings file sets ([Baseline]), and the

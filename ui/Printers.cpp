@@ -1,10 +1,52 @@
 #include "ui/Printers.h"
 
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "ui/canvas/QtPrintDevice.h"
+
 namespace corv::ui {
 
-// Placeholders until the printing layer lands.
-std::vector<std::string> SystemPrinters() { return {}; }
-std::string DefaultPrinter() { return {}; }
-std::unique_ptr<view::PrintDevice> OpenPrinterDevice(const std::string&) { return nullptr; }
+namespace {
+
+class PrinterDevice : public QtPrintDevice {
+ public:
+  explicit PrinterDevice(std::unique_ptr<QPrinter> printer)
+      : QtPrintDevice(*printer, printer->printerName().toStdString(),
+                      printer->colorMode() == QPrinter::Color ? 1 << 24 : 2, Aborting(*printer)),
+        printer_(std::move(printer)) {}
+  ~PrinterDevice() override { AbortDocument(); }
+
+ private:
+  static Finish Aborting(QPrinter& printer) {
+    Finish f;
+    f.abort = [&printer] { printer.abort(); };
+    return f;
+  }
+  std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace
+
+std::vector<std::string> SystemPrinters() {
+  std::vector<std::string> names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    names.push_back(name.toStdString());
+  return names;
+}
+
+std::string DefaultPrinter() {
+  return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
+std::unique_ptr<view::PrintDevice> OpenPrinterDevice(const std::string& name) {
+  const QString wanted = QString::fromStdString(name.empty() ? DefaultPrinter() : name);
+  if (wanted.isEmpty()) return nullptr;
+  const QPrinterInfo info = QPrinterInfo::printerInfo(wanted);
+  if (info.isNull()) return nullptr;
+  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  printer->setDocName("Corvantile");
+  return std::make_unique<PrinterDevice>(std::move(printer));
+}
 
 }  // namespace corv::ui

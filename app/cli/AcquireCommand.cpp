@@ -34,6 +34,12 @@
 
 #include "ui/canvas/Picture.h"
 #endif
+#ifdef CORV_HAVE_PRINTERS
+#include "core/Messages.h"
+#include "station/StationReport.h"
+#include "ui/Printers.h"
+#include "ui/canvas/QtPrintDevice.h"
+#endif
 
 namespace corv::cli {
 
@@ -155,6 +161,36 @@ struct PictureSupport {};
 static void InstallPictureWriter(Station&, PictureSupport&) {}
 #endif
 
+#ifdef CORV_HAVE_PRINTERS
+// The post-run print step prints on the system's default printer. Without
+// one nothing is printed, and the user is told once: an unattended station
+// must not write reports to places nobody asked for.
+static void InstallReportPrinter(Station& station, PictureSupport& support, std::ostream& err) {
+  station.postrun().hooks.print_report = [&station, &support, &err,
+                                          told = false](int channel) mutable {
+    if (QGuiApplication::instance() == nullptr) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      support.gui = std::make_unique<QGuiApplication>(support.argc, support.argv);
+    }
+    const std::unique_ptr<view::PrintDevice> printer = ui::OpenPrinterDevice({});
+    if (!printer) {
+      if (!told)
+        err << "corvantile-cli acquire: " << LookupString(msg::kNoPrinterInstalled) << "\n";
+      told = true;
+      return;
+    }
+    station.method().overall.print_channel = channel;
+    PrintContext ctx = StationPrintContext(station);
+    ctx.load_image = ui::LoadImageFile;
+    if (PrintReport(ctx, *printer) != PrintOutcome::Printed)
+      err << "corvantile-cli acquire: the report of channel " << channel + 1
+          << " was not printed on " << printer->Name() << "\n";
+  };
+}
+#else
+static void InstallReportPrinter(Station&, PictureSupport&, std::ostream&) {}
+#endif
+
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() > 1) throw UsageError{"expected at most one control file"};
   const int group = GroupOption(args);
@@ -188,6 +224,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   // Saved runs get their thumbnails and pictures as in the desktop program.
   const auto view = view::InstallHeadlessView(station);
   InstallPictureWriter(station, pictures);
+  InstallReportPrinter(station, pictures, err);
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {

@@ -25,6 +25,7 @@ using Workers = std::vector<std::unique_ptr<BatchWorker>>;
 bool LoadWorkers(const BatchOptions& options, size_t count, Workers& workers, std::ostream& err) {
   for (size_t k = 0; k < count; ++k) {
     auto worker = std::make_unique<BatchWorker>(options.settings_file, options.out_dir);
+    worker->set_report_writer(options.report);
     const bool loaded = worker->LoadMethod(options.control_file);
     const std::string messages = worker->TakeMessages();
     if (k == 0) err << messages;

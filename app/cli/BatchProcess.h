@@ -18,6 +18,8 @@ struct BatchOptions {
   std::string out_dir;        // empty: each results file beside its input
   std::string settings_file;  // empty: MELDRIX.INI beside the program
   int jobs = 1;               // worker threads; never more than there are files
+  // Writes each file's report beside its results file; unset: none.
+  ReportWriter report;
 };
 
 // The machine's hardware threads, held to 1..8.

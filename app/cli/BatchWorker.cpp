@@ -42,6 +42,10 @@ std::string ResultsPathFor(const std::string& input, const std::string& out_dir)
   return JoinPath(out_dir, FileNamePart(results));
 }
 
+std::string ReportPathFor(const std::string& results_file) {
+  return WithEnding(results_file, "PDF");
+}
+
 BatchWorker::BatchWorker(const std::string& settings_file, std::string out_dir)
     : session_(log_, settings_file),
       out_dir_(std::move(out_dir)),
@@ -115,6 +119,15 @@ ProcessedFile BatchWorker::Process(const std::string& file) {
     ctx.decimal_separator = decimal_separator_;
     ctx.short_date_format = short_date_format_;
     result.ok = WriteResultsFile(ctx, 0, result.results_file);
+    if (result.ok && report_) {
+      method_.overall.print_channel = 0;
+      method_.overall.print_multi_channel = 0;
+      PrintContext print{ctx};
+      print.settings = &session_.settings();
+      result.report_file = ReportPathFor(result.results_file);
+      result.ok = report_(print, result.report_file);
+      if (!result.ok) log_ << "error: the report " << result.report_file << " was not written\n";
+    }
   }
   result.messages = TakeMessages();
   return result;

@@ -7,18 +7,29 @@
 // each may run on a thread of its own.
 
 #include <cstddef>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "app/cli/CliSession.h"
 #include "method/ControlFile.h"
+#include "postrun/Report.h"
 
 namespace corv::cli {
+
+// Writes the report of a context's print channel to the file at `path`;
+// false when it was not written. Called from the worker's thread.
+using ReportWriter = std::function<bool(PrintContext& ctx, const std::string& path)>;
+
+// Where the report of a results file goes: the results file with "PDF" for
+// its extension.
+std::string ReportPathFor(const std::string& results_file);
 
 // What became of one input file.
 struct ProcessedFile {
   std::string file;
   std::string results_file;
+  std::string report_file;  // empty without reports
   size_t peaks = 0;
   bool ok = false;
   // The host's lines while the file was processed ("notice: ..."), each
@@ -55,6 +66,9 @@ class BatchWorker {
   // The host's lines since the last call.
   std::string TakeMessages();
 
+  // With a writer each processed file also gets its report.
+  void set_report_writer(ReportWriter writer) { report_ = std::move(writer); }
+
  private:
   void StartFile();
   bool LoadAndIntegrate(const std::string& file);
@@ -72,6 +86,7 @@ class BatchWorker {
   bool components_replaced_ = false;
   std::string decimal_separator_;
   std::string short_date_format_;
+  ReportWriter report_;
 };
 
 }  // namespace corv::cli

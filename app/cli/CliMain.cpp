@@ -24,6 +24,7 @@ int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
 #endif
 
 namespace {
@@ -72,12 +73,12 @@ const std::vector<CliCommand>& Commands() {
        {},
        RunCurve},
       {"process",
-       "process FILE... --method CON [--out DIR] [--jobs N] [--json]",
+       "process FILE... --method CON [--out DIR] [--jobs N] [--pdf] [--json]",
        "re-integrate chromatograms with a method and write each one's results file (.RES)\n"
        "      beside it or in DIR; --jobs sets the worker threads (default: the processors, up to "
-       "8)",
+       "8);\n      --pdf writes each one's report beside its results file (.PDF)",
        {"method", "out", "jobs"},
-       {},
+       {"pdf"},
        RunProcess},
       {"results",
        "results FILE --method CON [--channel N] [--json]",
@@ -109,6 +110,13 @@ const std::vector<CliCommand>& Commands() {
        {"method", "width", "height"},
        {},
        RunPicture},
+      {"report",
+       "report FILE.CHR --method CON --pdf OUT.pdf [--channel N]",
+       "print a chromatogram's report as the method lays it out (header, chromatogram,\n"
+       "      results) into a PDF file, without a display; N is the channel (default 1)",
+       {"method", "pdf", "channel"},
+       {},
+       RunReport},
 #endif
   };
   return commands;

@@ -1,6 +1,8 @@
 // process: re-integrate stored chromatograms with a method and write each
 // one's results file, the way batch users script reprocessing.
 
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -9,6 +11,9 @@
 #include "app/cli/BatchProcess.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/RecordJson.h"
+#ifdef CORV_HAVE_PICTURES
+#include "app/cli/ReportSupport.h"
+#endif
 #include "core/NumberText.h"
 
 namespace corv::cli {
@@ -27,7 +32,8 @@ int JobsOption(const CliArgs& args) {
 
 BatchOptions Options(const CliArgs& args) {
   if (args.positional.empty()) throw UsageError{"expected at least one chromatogram file"};
-  for (const std::string& flag : args.flags) throw UsageError{"unknown option --" + flag};
+  for (const std::string& flag : args.flags)
+    if (flag != "pdf") throw UsageError{"unknown option --" + flag};
   BatchOptions options;
   options.control_file = args.Option("method").value_or("");
   if (options.control_file.empty()) throw UsageError{"--method CON is required"};
@@ -38,16 +44,47 @@ BatchOptions Options(const CliArgs& args) {
 }
 
 nlohmann::ordered_json FileJson(const ProcessedFile& r) {
-  return {{"file", r.file},
-          {"results_file", r.ok ? nlohmann::ordered_json(r.results_file) : nullptr},
-          {"peaks", r.peaks},
-          {"ok", r.ok}};
+  nlohmann::ordered_json j = {
+      {"file", r.file}, {"results_file", r.ok ? nlohmann::ordered_json(r.results_file) : nullptr}};
+  if (!r.report_file.empty())
+    j["report_file"] = r.ok ? nlohmann::ordered_json(r.report_file) : nullptr;
+  j["peaks"] = r.peaks;
+  j["ok"] = r.ok;
+  return j;
 }
+
+#ifdef CORV_HAVE_PICTURES
+// Reports are drawn one at a time: the workers integrate side by side, but
+// Qt's fonts are shared by every drawing.
+struct PdfReports {
+  OffscreenGui gui;
+  std::mutex drawing;
+  ReportWriter Writer() {
+    return [this](PrintContext& ctx, const std::string& path) {
+      const std::lock_guard<std::mutex> lock(drawing);
+      return WritePdfReport(ctx, path) == PrintOutcome::Printed;
+    };
+  }
+};
+#else
+struct PdfReports {
+  ReportWriter Writer() { return nullptr; }
+};
+#endif
 
 }  // namespace
 
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err) {
-  const BatchOptions options = Options(args);
+  BatchOptions options = Options(args);
+  std::unique_ptr<PdfReports> reports;
+  if (args.HasFlag("pdf")) {
+    reports = std::make_unique<PdfReports>();
+    options.report = reports->Writer();
+    if (!options.report) {
+      err << "corvantile-cli process: this build draws no reports\n";
+      return 1;
+    }
+  }
   bool all_ok = true;
   nlohmann::ordered_json doc = nlohmann::ordered_json::array();
   const auto done = [&](const ProcessedFile& r) {
@@ -57,7 +94,9 @@ int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.json)
       doc.push_back(FileJson(r));
     else if (r.ok)
-      out << r.file << " -> " << r.results_file << " (" << r.peaks << " peaks)\n" << std::flush;
+      out << r.file << " -> " << r.results_file
+          << (r.report_file.empty() ? "" : ", " + r.report_file) << " (" << r.peaks << " peaks)\n"
+          << std::flush;
   };
   if (!ProcessBatch(options, args.positional, err, done)) {
     err << "corvantile-cli process: cannot load the method " << options.control_file << "\n";

@@ -12,14 +12,48 @@ QRect ToQRect(const view::Rect& r) {
   return QRect(r.left, r.top, r.width(), r.height());
 }
 
-QtCanvas::QtCanvas(QImage& image) : image_(image), painter_(&image) {
+QtCanvas::QtCanvas(QImage& image) : image_(&image), painter_(&image) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  SetFont(font_);
+}
+
+QtCanvas::QtCanvas(QPaintDevice& device, int dpi) : dpi_(dpi), painter_(&device) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   SetFont(font_);
 }
 
 QtCanvas::~QtCanvas() {
+  End();
+}
+
+void QtCanvas::End() {
+  if (!painter_.isActive()) return;
   Flush();
+  painter_.end();
+}
+
+void QtCanvas::SetPenStyle(int width, bool dashed) {
+  if (width == pen_width_ && dashed == dashed_) return;
+  Flush();
+  pen_width_ = width;
+  dashed_ = dashed;
+  ApplyPen();
+}
+
+void QtCanvas::ApplyPen() {
+  QPen p(ToQColor(pen_));
+  // One device unit is the thinnest line a device draws: the cosmetic pen,
+  // which a PDF viewer also keeps visible at every zoom.
+  p.setWidth(pen_width_ <= 1 ? 0 : pen_width_);
+  p.setStyle(dashed_ ? Qt::DashLine : Qt::SolidLine);
+  painter_.setPen(p);
+}
+
+void QtCanvas::DrawImage(const view::Rect& dest, const QImage& image) {
+  Flush();
+  painter_.drawImage(ToQRect(dest), image);
 }
 
 void QtCanvas::Flush() {
@@ -54,9 +88,7 @@ void QtCanvas::SetPen(view::Color pen) {
   Flush();
   pen_set_ = true;
   pen_ = pen;
-  QPen p(ToQColor(pen));
-  p.setWidth(0);
-  painter_.setPen(p);
+  ApplyPen();
 }
 
 void QtCanvas::LineTo(int x, int y) {
@@ -133,6 +165,8 @@ void QtCanvas::SetFont(const view::Font& font) {
   QFont f(QString::fromStdString(font.face));
   f.setPixelSize(std::max(1, font.pixel_height));
   f.setStyleHint(QFont::SansSerif);
+  if (font.weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+  f.setItalic(font.italic);
   painter_.setFont(f);
 }
 
@@ -155,9 +189,10 @@ void QtCanvas::ClearClip() {
 
 bool QtCanvas::CopyToBitmap(const view::Rect& r, view::Bitmap& out) {
   Flush();
-  const QRect area = ToQRect(r).intersected(image_.rect());
+  if (!image_) return false;
+  const QRect area = ToQRect(r).intersected(image_->rect());
   if (area.isEmpty()) return false;
-  const QImage part = image_.copy(area).convertToFormat(QImage::Format_RGB32);
+  const QImage part = image_->copy(area).convertToFormat(QImage::Format_RGB32);
   out = {part.width(), part.height(), {}};
   out.pixels.reserve(static_cast<size_t>(part.width()) * static_cast<size_t>(part.height()));
   for (int y = 0; y < part.height(); ++y) {

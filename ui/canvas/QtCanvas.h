@@ -16,6 +16,9 @@ class QtCanvas : public view::Canvas {
  public:
   // Paints on `image` (32-bit RGB) until the canvas is destroyed.
   explicit QtCanvas(QImage& image);
+  // Paints on any device (a PDF, a printer) of `dpi` dots per inch; such a
+  // canvas cannot copy what it drew.
+  QtCanvas(QPaintDevice& device, int dpi);
   ~QtCanvas() override;
 
   void FillRect(const view::Rect& r, view::Color brush) override;
@@ -35,10 +38,21 @@ class QtCanvas : public view::Canvas {
   void SetClip(const view::Rect& r) override;
   void ClearClip() override;
   bool CopyToBitmap(const view::Rect& r, view::Bitmap& out) override;
-  int DotsPerInch() const override { return 96; }
+  int DotsPerInch() const override { return dpi_; }
+
+  // Width in device units and style of the pen; SetPen keeps them.
+  void SetPenStyle(int width, bool dashed);
+  // Draws `bitmap` stretched into `dest`.
+  void DrawImage(const view::Rect& dest, const QImage& image);
+  // Draws what is still pending and ends the painting.
+  void End();
 
  private:
-  QImage& image_;
+  void ApplyPen();
+  QImage* image_ = nullptr;
+  int dpi_ = 96;
+  int pen_width_ = 0;
+  bool dashed_ = false;
   QPainter painter_;
   view::Font font_;
   view::Color pen_, text_;

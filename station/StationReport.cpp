@@ -1,0 +1,18 @@
+#include "station/StationReport.h"
+
+#include "integration/PeakResults.h"
+#include "station/Station.h"
+
+namespace corv {
+
+PrintContext StationPrintContext(Station& station) {
+  PrintContext ctx{station.results()};
+  ctx.settings = &station.settings();
+  ctx.printer_busy = &station.printer_busy();
+  ctx.rebuild_results = [&station](int channel) {
+    BuildPeakResults(station.channels(), channel, station.integration());
+  };
+  return ctx;
+}
+
+}  // namespace corv
