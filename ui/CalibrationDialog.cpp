@@ -27,6 +27,8 @@
 #include "quant/CurveFitMethods.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/PrintDialogs.h"
+#include "ui/Printing.h"
 #include "ui/QuantDialogs.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
@@ -603,7 +605,17 @@ void CalibrationDialog::CopyToOthers() {
 }
 
 void CalibrationDialog::Print() {
-  // Until printed reports exist the page goes to a PDF file.
+  if (const auto& printout = PrintHooks().print_calibration) {
+    PrintJob job;
+    job.what = LookupString(ptext::kCalibration);
+    job.print = [this, printout](PrintContext& ctx, view::PrintDevice& device) {
+      return printout(ctx, device, channel_, component_);
+    };
+    job.pdf_path = JoinPath(station_.method().overall.data_file_path.str(), "calibration.pdf");
+    RunPrintJob(this, station_, std::move(job));
+    return;
+  }
+  // Without the calibration printout the dialog's picture goes to a PDF file.
   FileRequest r;
   r.save = true;
   r.title = LookupString(ktext::kPrintTitle);
