@@ -28,7 +28,7 @@
 #include "station/Station.h"
 #include "ui/CommentsDialog.h"
 #include "ui/DialogRegistry.h"
-#include "ui/Printers.h"
+#include "ui/Printing.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordTexts.h"
 #include "ui/UiTexts.h"
@@ -241,10 +241,10 @@ PrintDialog::PrintDialog(Station& station, QWidget* parent) : QDialog(parent), s
   printer_ = new QComboBox(this);
   printer_->setObjectName("printer");
   printer_->setProperty(kControlIdProperty, 1000);
-  for (const std::string& p : SystemPrinters()) printer_->addItem(Q(p), Q(p));
+  for (const std::string& p : PrinterNames(station)) printer_->addItem(Q(p), Q(p));
   printer_->addItem(T(ptext::kPrintToPdf), Q(kPrintToPdfName));
   int current = printer_->findData(Q(o.printer_name.str()));
-  if (current < 0) current = printer_->findData(Q(DefaultPrinter()));
+  if (current < 0) current = printer_->findData(Q(DefaultPrinterName(station)));
   printer_->setCurrentIndex(std::max(current, 0));
   printer_row->addWidget(printer_, 1);
   layout->addLayout(printer_row);

@@ -206,6 +206,16 @@ PrintOutcome PrintRunner::RunNow(const PrintJob& job) {
   return outcome;
 }
 
+std::vector<std::string> PrinterNames(Station& station) {
+  PrintRunner* runner = PrintRunner::For(station);
+  return runner != nullptr ? runner->seams().printers() : SystemPrinters();
+}
+
+std::string DefaultPrinterName(Station& station) {
+  PrintRunner* runner = PrintRunner::For(station);
+  return runner != nullptr ? runner->seams().default_printer() : DefaultPrinter();
+}
+
 PrintJob ReportJob(Station& station, int channel, bool unattended) {
   PrintJob job;
   const OverallSettings& o = station.method().overall;
@@ -269,8 +279,8 @@ void PrintChannelTable(QWidget* parent, Station& station, int channel, ChannelPr
 
 void PrinterSetupCommand(QWidget* parent, Station& station) {
   RegisterPrintTexts();
-  const DeviceChoice choice =
-      ChooseDevice(station.method().overall.printer_name.str(), SystemPrinters(), DefaultPrinter());
+  const DeviceChoice choice = ChooseDevice(station.method().overall.printer_name.str(),
+                                           PrinterNames(station), DefaultPrinterName(station));
   switch (choice.kind) {
     case DeviceChoice::Kind::None:
       station.host().Warn(LookupString(ptext::kNoPrinter));

@@ -127,6 +127,10 @@ class PrintRunner {
   AbortWindow* abort_ = nullptr;
 };
 
+// The system's printers and its default, as the station's runner sees them.
+std::vector<std::string> PrinterNames(Station& station);
+std::string DefaultPrinterName(Station& station);
+
 // The report job of `channel` (print_channel is set to it when it prints).
 PrintJob ReportJob(Station& station, int channel, bool unattended);
 
