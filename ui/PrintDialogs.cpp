@@ -294,6 +294,8 @@ PrintDialog::PrintDialog(Station& station, QWidget* parent) : QDialog(parent), s
   header_ = section(ptext::kPrintHeader, "header", 0);
   chrom_ = section(ptext::kPrintChrom, "chrom", 1);
   report_ = section(ptext::kPrintReport, "report", 2);
+  // The Format buttons keep their size beside the boxes.
+  sections->setColumnStretch(2, 1);
   layout->addLayout(sections);
 
   auto* copies_row = new QHBoxLayout;
