@@ -628,7 +628,8 @@ ChromFormatDialog::ChromFormatDialog(Station& station, int channel, QWidget* par
       ColumnListDialog dialog(S(b->text().remove('&').remove("...")), fields_[w], fonts_[w],
                               station_.method().reports[static_cast<size_t>(channel_)],
                               c.temperature_type == 2, this);
-      if (ExecDialog(&dialog, "PrintChrom") != QDialog::Accepted) return;
+      // The same kind of list as the report format dialog.
+      if (ExecDialog(&dialog, "Format") != QDialog::Accepted) return;
       fields_[w] = dialog.Fields();
       fonts_[w] = dialog.Font();
     });
