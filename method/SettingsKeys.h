@@ -86,6 +86,8 @@ inline constexpr RealSetting kPrintBottomMarginCm{"Print", "BottomMarginCM", 0.0
 inline constexpr RealSetting kPrintLeftMarginCm{"Print", "LeftMarginCM", 0.0};
 inline constexpr RealSetting kPrintRightMarginCm{"Print", "RightMarginCM", 0.0};
 inline constexpr IntSetting kPrint3DResolutionFactor{"Print", "3DResolutionFactor", 2};
+// The measurement system: 0 metric (chart speeds in cm per minute), 1 US.
+inline constexpr IntSetting kIntlMeasure{"Intl", "iMeasure", 1};
 
 // Decimals of a report field; -1 keeps the field's built-in precision. The
 // key is made by PrecisionKey.

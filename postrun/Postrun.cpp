@@ -384,6 +384,8 @@ void CheckCycles(AcquisitionContext& acquisition) {
   ChannelTable& channels = acquisition.channels;
   for (const Channel& c : channels)
     if (c.postrun_busy) return;
+  // A restart clears the run that may be printing.
+  if (HookAnswer(acquisition.hooks.printer_busy, false)) return;
   for (Channel& c : channels) {
     if (!c.acquiring || c.running || !c.postrun_cycle) continue;
     if (c.postrun_cycle_time <= 0 || c.postrun_cycle_reference <= 0) continue;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -27,6 +26,8 @@
 #include "quant/CurveFitMethods.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/PrintDialogs.h"
+#include "ui/Printing.h"
 #include "ui/QuantDialogs.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
@@ -66,8 +67,6 @@ inline constexpr int kFilter = 19787;
 inline constexpr int kLevelTitle = 19788;  // "Recalibration level"
 inline constexpr int kAddLevel = 19789;
 inline constexpr int kLevelInfo = 19790;   // "%s   %.3f min   %.3f"
-inline constexpr int kPrintTitle = 19791;  // "Print calibration"
-inline constexpr int kPdfFilter = 19792;
 }  // namespace ktext
 
 void RegisterCalibrationTexts() {
@@ -107,8 +106,6 @@ void RegisterCalibrationTexts() {
         {ktext::kLevelTitle, "Recalibration level", "重新校准级别"},
         {ktext::kAddLevel, "Add level", "添加级别"},
         {ktext::kLevelInfo, "%s   %.3f min   %.3f", "%s   %.3f 分钟   %.3f"},
-        {ktext::kPrintTitle, "Print calibration", "打印校准"},
-        {ktext::kPdfFilter, "PDF files(*.PDF)", "PDF 文件(*.PDF)"},
     });
     return true;
   }();
@@ -603,22 +600,18 @@ void CalibrationDialog::CopyToOthers() {
 }
 
 void CalibrationDialog::Print() {
-  // Until printed reports exist the page goes to a PDF file.
-  FileRequest r;
-  r.save = true;
-  r.title = LookupString(ktext::kPrintTitle);
-  r.filter = LookupString(ktext::kPdfFilter);
-  r.extension = "PDF";
-  r.dir = station_.method().overall.data_file_path.str();
-  r.proposed = "calibration.pdf";
-  const std::string chosen = AskRecordFile(this, r);
-  if (chosen.empty()) return;
-  QPdfWriter pdf(Q(chosen));
-  QPainter painter(&pdf);
-  const QPixmap picture = grab();
-  const QRect page = painter.viewport();
-  const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-  painter.drawPixmap(QRect(page.topLeft(), fitted), picture);
+  const Channel& c = station_.channels()[channel_];
+  CalibrationConversion conversion;
+  ReadField(S(cells_[7][0]->text()), decimal_point_, conversion.amount);
+  ReadField(S(cells_[7][1]->text()), decimal_point_, conversion.response);
+  const CalibrationStats stats = ComponentStatistics(station_.calibration(), component_, &c);
+  PrintJob job;
+  job.what = LookupString(ptext::kCalibration);
+  job.print = [this, stats, conversion](PrintContext& ctx, view::PrintDevice& device) {
+    return PrintCalibration(ctx, device, channel_, component_, stats, conversion);
+  };
+  job.pdf_path = JoinPath(station_.method().overall.data_file_path.str(), "calibration.pdf");
+  RunPrintJob(this, station_, std::move(job));
 }
 
 void CalibrationDialog::Close() {

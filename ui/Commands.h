@@ -49,6 +49,7 @@ enum class Menu {
   Timebase2,
   Timebase3,
   Timebase4,
+  PrintChannel,
   Help
 };
 enum class ToolBar { None, Main, Acquisition, ChannelDisplay };

@@ -22,6 +22,7 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
+#include "ui/Printing.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
 #include "ui/RecordTexts.h"
@@ -418,7 +419,7 @@ ComponentsDialog::ComponentsDialog(Station& station, int channel, QWidget* paren
       {text::kRemove, &ComponentsDialog::Remove}, {ctext::kCalibrate, &ComponentsDialog::Calibrate},
       {text::kLoad, &ComponentsDialog::Load},     {text::kSave, &ComponentsDialog::Save},
       {text::kClear, &ComponentsDialog::Clear}};
-  QVBoxLayout* buttons = parts::ListButtons(this, actions);
+  QVBoxLayout* buttons = parts::ListButtons(this, actions, &ComponentsDialog::Print);
   body->addLayout(buttons);
   layout->addLayout(body);
   layout->addWidget(parts::OkCancel(
@@ -576,6 +577,10 @@ bool EditComponent(QWidget* parent, Station& station, int channel, int index) {
   BuildPeakResults(station.channels(), channel, station.integration());
   station.host().RequestRedraw(channel);
   return true;
+}
+
+void ComponentsDialog::Print() {
+  PrintChannelTable(this, station_, channel_, ChannelPrintout::Components);
 }
 
 }  // namespace corv::ui

@@ -27,7 +27,6 @@ struct Channel;
 
 namespace corv::ui {
 
-
 // Registers the texts of the component dialogs (idempotent).
 void RegisterComponentTexts();
 
@@ -121,6 +120,7 @@ class ComponentsDialog : public QDialog {
   void Load();
   void Save();
   void Clear();
+  void Print();
 
  private:
   Channel& channel();
@@ -145,6 +145,5 @@ bool EditComponents(QWidget* parent, Station& station, int channel);
 // The details dialog of row `index` of the channel's table; on OK the row
 // takes the edit and the results pass runs. True when confirmed.
 bool EditComponent(QWidget* parent, Station& station, int channel, int index);
-
 
 }  // namespace corv::ui

@@ -25,6 +25,7 @@
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 #include "ui/PortNumberDialog.h"
+#include "ui/Printing.h"
 #include "ui/QtHost.h"
 #include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
@@ -80,6 +81,8 @@ DesktopProgram::DesktopProgram(QtHost& host, const Clock& clock, DesktopOptions 
                                                       .loader = options_.loader});
   WireStation();
   MakeSeams();
+  printing_ = std::make_unique<PrintRunner>(*station_);
+  printing_->WireStation();
 }
 
 DesktopProgram::~DesktopProgram() {
@@ -145,6 +148,7 @@ void DesktopProgram::MakeSeams() {
   seams_.login = [] { return true; };
   seams_.create_frame = [this] {
     window_ = std::make_unique<MainWindow>(*station_, host_);
+    printing_->set_parent(window_.get());
     view::InstallThumbnailWriter(*station_, [this]() -> view::ChromatogramView* {
       return window_ ? &window_->view()->view() : nullptr;
     });

@@ -19,6 +19,7 @@ class Station;
 namespace corv::ui {
 
 class MainWindow;
+class PrintRunner;
 class QtHost;
 
 struct DesktopOptions {
@@ -77,6 +78,8 @@ class DesktopProgram {
   std::string settings_path_;
   std::unique_ptr<Station> station_;
   std::unique_ptr<MainWindow> window_;
+  // Ends first, taking its hooks out of the station.
+  std::unique_ptr<PrintRunner> printing_;
   StartupSeams seams_;
   std::string pending_queue_;
   bool exited_ = false;

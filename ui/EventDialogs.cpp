@@ -21,6 +21,7 @@
 #include "method/EventTable.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/Printing.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
 #include "ui/RecordTexts.h"
@@ -297,7 +298,7 @@ EventsDialog::EventsDialog(Station& station, int channel, QWidget* parent)
       {text::kLoad, &EventsDialog::Load},     {text::kSave, &EventsDialog::Save},
       {text::kClear, &EventsDialog::Clear},   {text::kShift, &EventsDialog::Shift}};
   std::vector<QPushButton*> made;
-  QVBoxLayout* buttons = parts::ListButtons(this, actions, 7, &made);
+  QVBoxLayout* buttons = parts::ListButtons(this, actions, &EventsDialog::Print, 7, &made);
   clear_ = made[6];
   body->addLayout(buttons);
   layout->addLayout(body);
@@ -452,6 +453,10 @@ void EventsDialog::Shift() {
   // above it in time.
   for (; row != channel().events.end(); ++row) row->time = AddClamped(row->time, amount);
   TableChanged();
+}
+
+void EventsDialog::Print() {
+  PrintChannelTable(this, station_, channel_, ChannelPrintout::Events);
 }
 
 }  // namespace corv::ui

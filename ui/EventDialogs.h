@@ -102,6 +102,7 @@ class EventsDialog : public QDialog {
   void Save();
   void Clear();
   void Shift();
+  void Print();
 
   QListWidget* list() const { return list_; }
 

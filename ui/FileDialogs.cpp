@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include "core/Messages.h"
+#include "ui/PrintDialogs.h"
 #include "ui/QtHost.h"
 #include "ui/UiTexts.h"
 
@@ -148,6 +149,25 @@ std::string AskControlFile(bool save, const std::string& dir, QtHost& host) {
   dialog.selectFile("DEFAULT.CON");
   const DebugBoxes debug{host, "DEFAULT.CON", title.toStdString(),
                          dir,  "CON",         filter.toStdString()};
+  debug.Before();
+  const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  const std::string chosen = confirmed ? dialog.selectedFiles().first().toStdString() : "";
+  debug.After(confirmed, chosen);
+  return chosen;
+}
+
+std::string AskPdfFile(const std::string& proposed, QtHost& host) {
+  RegisterPrintTexts();
+  const QString title = T(ptext::kSavePdfTitle);
+  QFileDialog dialog(host.window(), title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QString filter = T(ptext::kPdfFilter);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix("pdf");
+  dialog.selectFile(Q(proposed));
+  const DebugBoxes debug{host, proposed, title.toStdString(), "", "PDF", filter.toStdString()};
   debug.Before();
   const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   const std::string chosen = confirmed ? dialog.selectedFiles().first().toStdString() : "";

@@ -23,6 +23,10 @@ std::optional<ChromatogramDialogReply> AskChromatogramFile(const ChromatogramDia
 // proposed name "DEFAULT.CON", starting in `dir`. Empty when cancelled.
 std::string AskControlFile(bool save, const std::string& dir, QtHost& host);
 
+// The PDF file a print job writes, starting from `proposed` (its folder and
+// name); the user confirms overwriting. Empty when cancelled.
+std::string AskPdfFile(const std::string& proposed, QtHost& host);
+
 // The folder for "Send all to"; empty when cancelled.
 std::string AskFolder(QtHost& host);
 

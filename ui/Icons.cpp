@@ -13,6 +13,7 @@ namespace {
 constexpr int kSize = 24;
 constexpr int kChannelsButton = 1200;  // the Channels dialog
 constexpr int kResultsButton = 1300;   // the results window
+constexpr int kPrintButton = 1105;
 
 QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
@@ -87,6 +88,18 @@ QIcon Draw(int command) {
       Disk(p, {2, 2}, QColor(90, 130, 200));
       Disk(p, {8, 8}, QColor(40, 90, 170));
       break;
+    case kPrintButton: {
+      // A printer with a sheet carrying a trace.
+      p.setPen(QPen(QColor(60, 60, 60), 1.2));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(7, 2, 10, 9));
+      Trace(p, QRectF(8, 4, 8, 5), QColor(0, 110, 200));
+      p.setBrush(QColor(150, 155, 165));
+      p.drawRoundedRect(QRectF(2.5, 10, 19, 8), 1.5, 1.5);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(6, 15, 12, 6));
+      break;
+    }
     case kChannelsButton:
       // Three stacked panels, each with its trace.
       for (int i = 0; i < 3; ++i) {

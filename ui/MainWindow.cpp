@@ -41,6 +41,8 @@
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/Icons.h"
+#include "ui/PrintDialogs.h"
+#include "ui/Printing.h"
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
@@ -221,8 +223,10 @@ void MainWindow::BuildMenus() {
     if (menus.count(c.menu) == 0) {
       // Submenus appear where their first item stands.
       const bool alt_new = c.menu == Menu::AltNew;
-      QMenu* parent = menus[alt_new ? Menu::File : Menu::Acquisition];
+      const bool print = c.menu == Menu::PrintChannel;
+      QMenu* parent = menus[alt_new || print ? Menu::File : Menu::Acquisition];
       const int title = alt_new ? text::kMenuAltNew
+                        : print ? ptext::kMenuPrintChannel
                                 : text::kMenuTimebase2 + (static_cast<int>(c.menu) -
                                                           static_cast<int>(Menu::Timebase2));
       menus[c.menu] = parent->addMenu(T(title));
@@ -535,6 +539,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunRecordCommand(*this, station_, id, modifiers)) return;
       if (RunSettingsCommand(*this, station_, id, modifiers)) return;
       if (RunResultsCommand(*this, station_, id, modifiers)) return;
+      if (RunPrintCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

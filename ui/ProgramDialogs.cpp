@@ -15,6 +15,7 @@
 #include "method/ProgramFile.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/Printing.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/RecordDialogs.h"
 #include "ui/RecordTexts.h"
@@ -214,7 +215,7 @@ ProgramDialog::ProgramDialog(Station& station, int channel, QWidget* parent)
       {text::kAdd, &ProgramDialog::Add},       {text::kChange, &ProgramDialog::Change},
       {text::kRemove, &ProgramDialog::Remove}, {text::kLoad, &ProgramDialog::Load},
       {text::kSave, &ProgramDialog::Save},     {text::kClear, &ProgramDialog::Clear}};
-  QVBoxLayout* buttons = parts::ListButtons(this, actions);
+  QVBoxLayout* buttons = parts::ListButtons(this, actions, &ProgramDialog::Print);
   body->addLayout(buttons);
   layout->addLayout(body);
   layout->addWidget(plot_, 1);
@@ -331,6 +332,10 @@ void ProgramDialog::Clear() {
   // would come back with the next control file load.
   channel().temp_file.clear();
   ProgramChanged();
+}
+
+void ProgramDialog::Print() {
+  PrintChannelTable(this, station_, channel_, ChannelPrintout::Program);
 }
 
 }  // namespace corv::ui

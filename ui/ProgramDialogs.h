@@ -60,6 +60,7 @@ class ProgramDialog : public QDialog {
   void Load();
   void Save();
   void Clear();
+  void Print();
 
   QTreeWidget* list() const { return list_; }
 

@@ -37,10 +37,9 @@ QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool wi
   return box;
 }
 
-QPushButton* LaterPrintButton(QWidget* parent, int id) {
+QPushButton* PrintButton(QWidget* parent, int id) {
   QPushButton* print = Button(parent, text::kPrint, id);
-  print->setEnabled(false);
-  print->setToolTip(T(text::kPrintLater));
+  print->setObjectName("print");
   return print;
 }
 

@@ -34,18 +34,20 @@ inline std::string S(const QString& s) {
 QPushButton* Button(QWidget* parent, int text_number, int id);
 // A line edit with its control number and object name.
 QLineEdit* Field(QWidget* parent, const char* name, int id, int max_length = 0);
+// The Print button of a list dialog.
+QPushButton* PrintButton(QWidget* parent, int id);
+
 // The OK and Cancel row: OK runs `on_ok` (which decides whether to accept).
 QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool with_cancel = true);
 
-// The Print button of a list dialog, unavailable until printing exists.
-QPushButton* LaterPrintButton(QWidget* parent, int id);
-
 // The column of a list dialog's buttons, numbered from 1010: one per
-// (text number, action of `dialog`), with the Print button after the first
-// `print_at` of them. The buttons made go to `made` in order when given.
+// (text number, action of `dialog`), with the Print button running `print`
+// after the first `print_at` of them. The buttons made go to `made` in order
+// when given.
 template <typename D, size_t N>
 QVBoxLayout* ListButtons(D* dialog, const std::pair<int, void (D::*)()> (&actions)[N],
-                         size_t print_at = N, std::vector<QPushButton*>* made = nullptr) {
+                         void (D::*print)(), size_t print_at = N,
+                         std::vector<QPushButton*>* made = nullptr) {
   auto* column = new QVBoxLayout;
   int id = 1010;
   for (const auto& [label, action] : actions) {
@@ -54,7 +56,10 @@ QVBoxLayout* ListButtons(D* dialog, const std::pair<int, void (D::*)()> (&action
     column->addWidget(b);
     if (made != nullptr) made->push_back(b);
   }
-  column->insertWidget(static_cast<int>(print_at), LaterPrintButton(dialog, id));
+  QPushButton* print_button = PrintButton(dialog, id);
+  QObject::connect(print_button, &QPushButton::clicked, dialog,
+                   [dialog, print] { (dialog->*print)(); });
+  column->insertWidget(static_cast<int>(print_at), print_button);
   column->addStretch();
   return column;
 }

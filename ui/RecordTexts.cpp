@@ -31,7 +31,6 @@ void RegisterRecordTexts() {
       {kPrint, "&Print", "打印(&P)"},
       {kShift, "S&hift", "平移(&H)"},
       {kFileLabel, "File:", "文件:"},
-      {kPrintLater, "Printing comes with the report layout", "打印功能随报告版式提供"},
       {kEventDetails, "Event details", "事件详情"},
       {kTimeMinutes, "Time (minutes)", "时间 (分钟)"},
       {kRelayOn, "On", "开"},

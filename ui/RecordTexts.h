@@ -32,8 +32,7 @@ inline constexpr int kSave = 19415;
 inline constexpr int kClear = 19416;
 inline constexpr int kPrint = 19417;
 inline constexpr int kShift = 19418;
-inline constexpr int kFileLabel = 19419;   // "File:"
-inline constexpr int kPrintLater = 19420;  // tooltip of the Print buttons
+inline constexpr int kFileLabel = 19419;  // "File:"
 
 inline constexpr int kEventDetails = 19421;  // "Event details"
 inline constexpr int kTimeMinutes = 19422;   // "Time (minutes)"

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "ui/Commands.h"
+#include "ui/PrintDialogs.h"
 #include "ui/RecordTexts.h"
 
 namespace corv::ui {
@@ -81,6 +82,7 @@ void RegisterUiTexts() {
       {kNoAcquisition, "not acquiring", "未采集"},
   });
   RegisterRecordTexts();
+  RegisterPrintTexts();
   for (const CommandSpec& c : CommandTable()) {
     if (!c.prompt.empty()) RegisterTexts({{c.id, c.prompt, c.prompt_zh}});
     if (!c.menu_text.empty()) RegisterTexts({{kMenuItemBase + c.id, c.menu_text, c.menu_text_zh}});

@@ -90,6 +90,21 @@ TEST_F(CyclesTest, RestartWaitsForTheCycleTimeAfterTheScheduledEnd) {
   EXPECT_EQ(ctx.cycle_count[0], 1);
 }
 
+TEST_F(CyclesTest, RestartWaitsWhileThePrinterIsBusy) {
+  Channel& c = channels[0];
+  c.postrun_cycle = 1;
+  c.postrun_cycle_time = 50;
+  bool printing = true;
+  ctx.hooks.printer_busy = [&] { return printing; };
+  Initialize();
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  TicksFor(12'000);
+  EXPECT_FALSE(c.running);
+  printing = false;
+  TicksFor(500);
+  EXPECT_TRUE(c.running);
+}
+
 TEST_F(CyclesTest, FileNameListGoesRoundWithRestarts) {
   Channel& c = channels[0];
   c.postrun_cycle = 1;
