@@ -53,11 +53,17 @@ view::Font DeviceFont(const LogicalFont& font, int dpi_y) {
   const std::string face = font.face_name.str();
   out.face = face.empty() ? "Arial" : face;
   const int dpi = dpi_y > 0 ? dpi_y : 96;
-  if (font.height < 0)
-    out.pixel_height = -font.height;
-  else if (font.height > 0)
+  // The font dialogs store heights in pixels of a 96-dpi screen; a printer has
+  // far more dots per inch, and the text must keep its size in points.
+  const auto on_device = [dpi](int64_t screen_pixels) {
+    return static_cast<int>(std::clamp<int64_t>(screen_pixels * dpi / 96, 1, 100'000));
+  };
+  const int64_t height = font.height;
+  if (height < 0)
+    out.pixel_height = on_device(-height);
+  else if (height > 0)
     // A cell height holds the internal leading too: about a sixth of it.
-    out.pixel_height = std::max(1, font.height * 5 / 6);
+    out.pixel_height = on_device(height - height / 6);
   else
     out.pixel_height = 10 * dpi / 72;
   out.weight = font.weight;

@@ -52,6 +52,13 @@ void PrintResults(ReportPage& page, int channel) {
     }
     cells.push_back(std::move(line));
   }
+  // A total is usually the widest number of its column (Area % 100 over
+  // percentages below it).
+  std::vector<std::string> totals;
+  for (TableColumn& col : columns) {
+    totals.push_back(TotalCell(ctx, channel, col.number, rows, col.decimals));
+    col.width = std::max(col.width, TextLength(totals.back()));
+  }
 
   page.UseFont(ReportFor(ctx, channel).report_font);
   page.UsePen(page.pens().label);
@@ -66,9 +73,6 @@ void PrintResults(ReportPage& page, int channel) {
     page.NextLine();
   }
   page.NextLine();
-  std::vector<std::string> totals;
-  for (const TableColumn& col : columns)
-    totals.push_back(TotalCell(ctx, channel, col.number, rows, col.decimals));
   // The totals stand right-aligned under their columns, texts and numbers alike.
   std::vector<TableColumn> right = columns;
   for (TableColumn& col : right) col.right_aligned = true;
