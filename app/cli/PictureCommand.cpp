@@ -8,10 +8,9 @@
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/FileStation.h"
 #include "core/Paths.h"
 #include "method/OverallSettings.h"
-#include "method/SettingsLocation.h"
-#include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
 #include "station/Station.h"
 #include "ui/canvas/Picture.h"
@@ -51,24 +50,10 @@ int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 2) throw UsageError{"expected a chromatogram file and a picture"};
   const int width = SizeOption(args, "width", 1000);
   const int height = SizeOption(args, "height", 500);
-  const std::string settings_path = args.settings_file.empty()
-                                        ? ResolveSettingsPath({}, ExecutableDirectory())
-                                        : args.settings_file;
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  Station station(
-      host, clock,
-      StationOptions{.settings_path = settings_path, .program_dir = ExecutableDirectory()});
   const auto method = args.Option("method");
-  if (method && !station.LoadMethod(*method, true)) {
-    err << "corvantile-cli picture: control file " << *method << " could not be read\n";
-    return 1;
-  }
-  if (ReadChromatogram(station.chromatograms(), 0, args.positional[0]) != kChromRead) {
-    err << "corvantile-cli picture: cannot read " << args.positional[0] << "\n";
-    return 1;
-  }
+  FileStation files(args, err);
+  if (!files.Open("picture", method, 0, args.positional[0])) return 1;
+  Station& station = files.station();
   if (!method) FitWindowToRun(station);
 
   // The drawing needs Qt's fonts, not a display.

@@ -5,31 +5,16 @@
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/FileStation.h"
 #include "app/cli/ReportSupport.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
-#include "method/SettingsLocation.h"
-#include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
 #include "station/Station.h"
 #include "station/StationReport.h"
 
 namespace corv::cli {
-
-namespace {
-
-int ChannelOption(const CliArgs& args) {
-  const auto text = args.Option("channel");
-  if (!text) return 0;
-  int64_t n = 0;
-  size_t pos = 0;
-  if (!ScanInt(*text, pos, n) || pos != text->size() || n < 1 || n > kChannelCount)
-    throw UsageError{"--channel takes 1 to 6"};
-  return static_cast<int>(n) - 1;
-}
-
-}  // namespace
 
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"expected one chromatogram file"};
@@ -38,23 +23,9 @@ int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const auto pdf = args.Option("pdf");
   if (!pdf) throw UsageError{"--pdf OUT.pdf is required"};
   const int channel = ChannelOption(args);
-  const std::string settings_path = args.settings_file.empty()
-                                        ? ResolveSettingsPath({}, ExecutableDirectory())
-                                        : args.settings_file;
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  Station station(
-      host, clock,
-      StationOptions{.settings_path = settings_path, .program_dir = ExecutableDirectory()});
-  if (!station.LoadMethod(*method, true)) {
-    err << "corvantile-cli report: control file " << *method << " could not be read\n";
-    return 1;
-  }
-  if (ReadChromatogram(station.chromatograms(), channel, args.positional[0]) != kChromRead) {
-    err << "corvantile-cli report: cannot read " << args.positional[0] << "\n";
-    return 1;
-  }
+  FileStation files(args, err);
+  if (!files.Open("report", method, channel, args.positional[0])) return 1;
+  Station& station = files.station();
   // One channel's report, whatever the method's print settings choose.
   OverallSettings& o = station.method().overall;
   o.print_channel = channel;

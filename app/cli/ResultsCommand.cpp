@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/FileStation.h"
 #include "app/cli/RecordJson.h"
 #include "core/ChromatogramFile.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
 #include "integration/PeakResults.h"
-#include "method/SettingsLocation.h"
-#include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
 #include "postrun/ResultsTable.h"
 #include "station/Station.h"
@@ -22,17 +21,6 @@
 namespace corv::cli {
 
 namespace {
-
-int ChannelOption(const CliArgs& args) {
-  const auto text = args.Option("channel");
-  if (!text) return 0;
-  int64_t channel = 0;
-  size_t pos = 0;
-  if (!ScanInt(*text, pos, channel) || pos != text->size() || channel < 1 ||
-      channel > kChannelCount)
-    throw UsageError{"--channel takes 1 to 6"};
-  return static_cast<int>(channel) - 1;
-}
 
 // The cells of the table: one line per row, then the totals line.
 struct TableText {
@@ -113,23 +101,9 @@ int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const auto method = args.Option("method");
   if (!method) throw UsageError{"--method CON is required"};
   const int channel = ChannelOption(args);
-  const std::string settings_path = args.settings_file.empty()
-                                        ? ResolveSettingsPath({}, ExecutableDirectory())
-                                        : args.settings_file;
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  Station station(
-      host, clock,
-      StationOptions{.settings_path = settings_path, .program_dir = ExecutableDirectory()});
-  if (!station.LoadMethod(*method, true)) {
-    err << "corvantile-cli results: control file " << *method << " could not be read\n";
-    return 1;
-  }
-  if (ReadChromatogram(station.chromatograms(), channel, args.positional[0]) != kChromRead) {
-    err << "corvantile-cli results: cannot read " << args.positional[0] << "\n";
-    return 1;
-  }
+  FileStation files(args, err);
+  if (!files.Open("results", method, channel, args.positional[0])) return 1;
+  Station& station = files.station();
   // Quantitated as the window does before it fills the table.
   BuildPeakResults(station.channels(), channel, station.integration());
   const TableText table = BuildTable(station.results(), channel);
