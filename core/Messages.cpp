@@ -97,7 +97,6 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9409, "Baseline deviation is %.5f"},
       {9410, "Iterations=%d, Improvements=%d"},
       {9411, "Search stopped after %d evaluations"},
-      {9412, "Channel %d is running"},
   };
   return texts;
 }
@@ -190,7 +189,6 @@ const std::map<int, std::string_view>& ChineseTexts() {
       {9409, "基线偏差为 %.5f"},
       {9410, "迭代=%d, 改进=%d"},
       {9411, "搜索在 %d 次评估后停止"},
-      {9412, "通道 %d 正在运行"},
   };
   return texts;
 }

@@ -75,7 +75,6 @@ inline constexpr int kTooFewPeaks = 9408;         // "Channel 1 needs two peaks 
 inline constexpr int kBaselineDeviation = 9409;   // "Baseline deviation is %.5f"
 inline constexpr int kSearchCounters = 9410;      // "Iterations=%d, Improvements=%d"
 inline constexpr int kSearchLimit = 9411;         // "Search stopped after %d evaluations"
-inline constexpr int kRoleChannelRunning = 9412;  // "Channel %d is running"
 }  // namespace msg
 
 // The language of the built-in texts. Every numbered text has an English
