@@ -103,19 +103,30 @@ void OlympicPass(const Sample* in, Sample* out, int32_t from, int32_t to, int32_
 }
 
 // Blocks of outputs are summed tap by tap, so the inner loop runs over
-// neighbouring samples and the compiler can vectorise it.
+// neighbouring samples and vectorises. Built also for AVX2, taken when the
+// processor has it.
+__attribute__((target_clones("avx2", "default"))) void SavitzkyGolaySums(const Sample* in,
+                                                                         double* acc, int32_t base,
+                                                                         int32_t len, int32_t n,
+                                                                         const float* c) {
+  const double c0 = c[n];
+  const Sample* mid = in + base;
+  for (int32_t j = 0; j < len; ++j) acc[j] = c0 * mid[j];
+  for (int32_t k = 1; k <= n; ++k) {
+    const double cl = c[n - k], cr = c[n + k];
+    const Sample* left = mid - k;
+    const Sample* right = mid + k;
+    for (int32_t j = 0; j < len; ++j) acc[j] += cl * left[j] + cr * right[j];
+  }
+}
+
 void SavitzkyGolayPass(const Sample* in, Sample* out, int32_t from, int32_t to, int32_t n,
                        const std::vector<float>& c) {
-  constexpr int32_t kBlock = 256;
+  constexpr int32_t kBlock = 512;
   double acc[kBlock];
   for (int32_t base = from; base < to; base += kBlock) {
     const int32_t len = std::min(kBlock, to - base);
-    std::fill(acc, acc + len, 0.0);
-    for (int32_t k = 0; k <= 2 * n; ++k) {
-      const double ck = c[static_cast<size_t>(k)];
-      const Sample* src = in + base - n + k;
-      for (int32_t j = 0; j < len; ++j) acc[j] += ck * src[j];
-    }
+    SavitzkyGolaySums(in, acc, base, len, n, c.data());
     for (int32_t j = 0; j < len; ++j) {
       out[base + j] = Truncated(LimitToWindow(acc[j], in + base + j, n));
     }
