@@ -105,6 +105,18 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {269, "Gradient program"},
       {270, "Gradient control file: %s"},
       {273, "GRADIENT"},
+      {9400, "This operation will overwrite your manual integration - continue anyway?"},
+      {9401, "Corvantile"},
+      {9402, "Savitzky-Golay order %d needs a filter width of at least %d"},
+      {9403, "No Savitzky-Golay coefficients for order %d and width %d"},
+      {9404, "Iterations must be at least 1 (%d given)"},
+      {9405, "Unknown smoothing method %d"},
+      {9406, "One or both channels are empty"},
+      {9407, "Time factor %d must be above 0"},
+      {9408, "Channel 1 needs two peaks to deconvolve (it has %d)"},
+      {9409, "Baseline deviation is %.5f"},
+      {9410, "Iterations=%d, Improvements=%d"},
+      {9411, "Search stopped after %d evaluations"},
   };
   return texts;
 }
@@ -205,6 +217,18 @@ const std::map<int, std::string_view>& ChineseTexts() {
       {269, "梯度程序"},
       {270, "梯度控制文件: %s"},
       {273, "梯度"},
+      {9400, "此操作将覆盖您的手动积分 - 是否继续?"},
+      {9401, "Corvantile"},
+      {9402, "Savitzky-Golay 阶数 %d 需要至少 %d 的滤波宽度"},
+      {9403, "阶数 %d 和宽度 %d 没有 Savitzky-Golay 系数"},
+      {9404, "迭代次数至少为 1 (给定 %d)"},
+      {9405, "未知的平滑方法 %d"},
+      {9406, "一个或两个通道为空"},
+      {9407, "时间因子 %d 必须大于 0"},
+      {9408, "通道 1 需要两个峰才能解卷积 (现有 %d 个)"},
+      {9409, "基线偏差为 %.5f"},
+      {9410, "迭代=%d, 改进=%d"},
+      {9411, "搜索在 %d 次评估后停止"},
   };
   return texts;
 }

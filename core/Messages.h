@@ -63,6 +63,19 @@ inline constexpr int kFileTooLarge = 9010;  // "File %s is too large"
 inline constexpr int kNoPrinterInstalled = 10;    // "No printer installed"
 inline constexpr int kNotEnoughDataPoints = 189;  // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;     // "Y=<multi-line>"
+// Manual integration and the data tools.
+inline constexpr int kOverwriteManual = 9400;  // "This operation will overwrite your manual ..."
+inline constexpr int kProgramName = 9401;      // "Corvantile"
+inline constexpr int kSmoothOrderTooHigh = 9402;  // "Savitzky-Golay order %d needs ..."
+inline constexpr int kSmoothSingular = 9403;      // "No Savitzky-Golay coefficients for ..."
+inline constexpr int kSmoothIterations = 9404;    // "Iterations must be at least 1 ..."
+inline constexpr int kSmoothUnknownType = 9405;   // "Unknown smoothing method %d"
+inline constexpr int kChannelsEmpty = 9406;       // "One or both channels are empty"
+inline constexpr int kTimeFactorInvalid = 9407;   // "Time factor %d must be above 0"
+inline constexpr int kTooFewPeaks = 9408;         // "Channel 1 needs two peaks ..."
+inline constexpr int kBaselineDeviation = 9409;   // "Baseline deviation is %.5f"
+inline constexpr int kSearchCounters = 9410;      // "Iterations=%d, Improvements=%d"
+inline constexpr int kSearchLimit = 9411;         // "Search stopped after %d evaluations"
 }  // namespace msg
 
 // The language of the built-in texts. Every numbered text has an English

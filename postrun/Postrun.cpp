@@ -27,6 +27,7 @@
 #include "quant/CalibrationContext.h"
 #include "quant/CalibrationRecalibrate.h"
 #include "quant/QcTracking.h"
+#include "tools/Smoothing.h"
 
 namespace corv {
 
@@ -285,13 +286,23 @@ void SetpointFeedback(PostrunContext& ctx, int channel) {
   }
 }
 
+// Step 3: the finished channel smoothed in place with the method's settings.
+// Settings that cannot smooth leave the data and go to the trace, since no
+// box may hold up an unattended instrument.
+void SmoothStep(PostrunContext& ctx, int channel) {
+  SmoothSettings settings = SmoothSettingsOf(ctx.method.overall);
+  settings.source = settings.destination = channel;
+  const SmoothOutcome outcome = SmoothChannel(ctx.channels, settings, ctx.integration);
+  if (!outcome.message.empty()) ctx.host.Trace(outcome.message);
+}
+
 void RunSequence(PostrunContext& ctx, int channel) {
   Channel& c = ctx.channels[channel];
   ctx.outputs[static_cast<size_t>(channel)] = {};
   Sequence s{channel};
   c.postrun_busy = 1;
   ArmCycle(ctx, c);
-  if (c.postrun_smooth) CallHook(ctx.hooks.smooth, channel);
+  if (c.postrun_smooth) SmoothStep(ctx, channel);
   s.read_only = ctx.settings && ctx.settings->Read(settings::kFileSetReadOnly) != 0;
   EarlySave(ctx, s);
   IntegrateChannels(ctx, channel);

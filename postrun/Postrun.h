@@ -41,7 +41,6 @@ struct ResultsEmail {
 // The steps that belong to other subsystems. Each does nothing until its
 // subsystem sets it.
 struct PostrunHooks {
-  std::function<void(int channel)> smooth;
   std::function<void(int channel)> generate_signature;
   std::function<void(int channel)> match_signatures;
   // Saves the channel's view as a JPEG picture; false when it could not.

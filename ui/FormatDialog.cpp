@@ -1,7 +1,6 @@
 #include "ui/FormatDialog.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "postrun/ResultsTable.h"
 #include "quant/ResultColumn.h"
 #include "ui/DialogRegistry.h"
+#include "ui/PrintDialogs.h"
 #include "ui/RecordDialogParts.h"
 
 namespace corv::ui {
@@ -72,28 +72,6 @@ QListWidgetItem* ColumnItem(const ReportSettings& report, int column) {
   auto* item = new QListWidgetItem(Q(FormatListName(report, column)));
   item->setData(Qt::UserRole, column);
   return item;
-}
-
-// A font as the dialog offers it, and back; all zero is the printer's own.
-QFont ToQFont(const LogicalFont& f) {
-  QFont font;
-  if (!f.face_name.str().empty()) font.setFamily(Q(f.face_name.str()));
-  if (f.height != 0) font.setPixelSize(std::abs(f.height));
-  if (f.weight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 100, 900)));
-  font.setItalic(f.italic != 0);
-  font.setUnderline(f.underline != 0);
-  font.setStrikeOut(f.strike_out != 0);
-  return font;
-}
-
-void FromQFont(const QFont& font, LogicalFont& f) {
-  f.face_name = S(font.family());
-  const int pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSize() * 96 / 72;
-  f.height = -pixels;  // negative: the characters' own height
-  f.weight = font.weight();
-  f.italic = font.italic() ? 1 : 0;
-  f.underline = font.underline() ? 1 : 0;
-  f.strike_out = font.strikeOut() ? 1 : 0;
 }
 
 }  // namespace
@@ -286,9 +264,7 @@ void FormatDialog::StoreColumns() {
 }
 
 void FormatDialog::ChooseFont() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, ToQFont(report_.report_font), this);
-  if (ok) FromQFont(font, report_.report_font);
+  ui::ChooseFont(this, report_.report_font);
 }
 
 bool FormatDialog::Edit(SettingsFile* settings, int report_index) {

@@ -22,6 +22,8 @@ int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -101,6 +103,21 @@ const std::vector<CliCommand>& Commands() {
        {"file", "components", "component", "peak"},
        {"text"},
        RunCalc},
+      {"smooth",
+       "smooth IN OUT --type T --width N [--order M] [--iterations K] [--json]",
+       "smooth a chromatogram and write it re-integrated: T 0 moving average, 1 Olympic,\n"
+       "      2 Savitzky-Golay of order M (default 2); the window holds 2N + 1 samples; K passes",
+       {"type", "width", "order", "iterations"},
+       {},
+       RunSmooth},
+      {"combine",
+       "combine DEST SOURCE OUT [--add] [--offset S] [--time-factor F] [--count-factor C] "
+       "[--json]",
+       "write OUT as DEST with SOURCE subtracted (added with --add), SOURCE shifted right by S\n"
+       "      samples, read at i x 1000 / F and scaled by C / 1000 (F and C default 1000)",
+       {"offset", "time-factor", "count-factor"},
+       {"add"},
+       RunCombine},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

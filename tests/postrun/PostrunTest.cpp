@@ -210,6 +210,35 @@ TEST_F(PostrunTest, CopyGoesToAnotherChannelNeverToItself) {
   EXPECT_EQ(channels[4].sample_count, 0);
 }
 
+TEST_F(PostrunTest, SmoothingRunsInPlaceWithTheMethodSettingsOrLeavesTheDataAndSaysWhy) {
+  ch().postrun_smooth = 1;
+  ch().samples[100] += 5000;                 // a one-sample spike on the flat
+  method.overall.smooth_source_channel = 3;  // the step smooths the finished channel itself
+  method.overall.smooth_target_channel = 4;
+  method.overall.smooth_type = 2;
+  method.overall.smooth_width = 2;
+  method.overall.smooth_order = 5;
+  const std::vector<Sample> raw = ch().samples;
+  RunPostrun(ctx, 0);
+  EXPECT_EQ(ch().samples, raw);
+  std::vector<std::string> traces;
+  for (const HostCall& call : host.calls()) {
+    if (call.kind == HostCallKind::Trace) traces.push_back(call.text);
+  }
+  EXPECT_THAT(traces,
+              testing::Contains("Savitzky-Golay order 5 needs a filter width of at least 3"));
+  method.overall.smooth_order = 2;
+  RunPostrun(ctx, 0);
+  // (−3, 12, 17, 12, −3) / 35 over the spike; two samples away the value
+  // would dip below the window's smallest sample and is held there.
+  EXPECT_EQ(ch().samples[98], 1000);
+  EXPECT_EQ(ch().samples[99], 1000 + 12 * 5000 / 35);
+  EXPECT_EQ(ch().samples[100], 1000 + 17 * 5000 / 35);
+  EXPECT_EQ(ch().sample_count, 600);
+  EXPECT_TRUE(channels[4].samples.empty());
+  EXPECT_EQ(ch().peak_results.size(), 1u);
+}
+
 TEST_F(PostrunTest, NamelessRunWritesNoHiddenResultsFile) {
   ch().data_file = "";
   ch().postrun_save_results = 1;
