@@ -54,7 +54,6 @@ class StripChart {
       : page_(page),
         d_(page.device()),
         ctx_(page.ctx().results),
-        channel_(channel),
         c_(ctx_.channels[channel]),
         report_(ReportFor(ctx_, channel)),
         o_(ctx_.method.overall) {}
@@ -100,7 +99,6 @@ class StripChart {
   ReportPage& page_;
   view::PrintDevice& d_;
   const ResultsContext& ctx_;
-  int channel_;
   const Channel& c_;
   const ReportSettings& report_;
   const OverallSettings& o_;
