@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/Messages.h"
@@ -61,23 +62,6 @@ int32_t Truncated(double v) {
   return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-// The window's largest sample when `v` lies above all of it, its smallest
-// when below, else `v`. Most values lie inside their window, which the
-// nearest samples show at once, so the window is read outward from the centre.
-double LimitToWindow(double v, const Sample* centre, int32_t n) {
-  const double here = *centre;
-  if (v == here) return v;
-  const bool above = v > here;
-  double bound = here;
-  for (int32_t k = 1; k <= n; ++k) {
-    for (const double s : {static_cast<double>(centre[k]), static_cast<double>(centre[-k])}) {
-      if (above ? s >= v : s <= v) return v;
-      bound = above ? std::max(bound, s) : std::min(bound, s);
-    }
-  }
-  return bound;
-}
-
 void MovingAveragePass(const Sample* in, Sample* out, int32_t from, int32_t to, int32_t n) {
   int64_t sum = 0;
   for (int32_t k = from - n; k <= from + n; ++k) sum += in[k];
@@ -102,39 +86,125 @@ void OlympicPass(const Sample* in, Sample* out, int32_t from, int32_t to, int32_
   }
 }
 
-// Blocks of outputs are summed tap by tap, so the inner loop runs over
-// neighbouring samples and vectorises. Built also for AVX2, taken when the
-// processor has it.
-__attribute__((target_clones("avx2", "default"))) void SavitzkyGolaySums(const Sample* in,
-                                                                         double* acc, int32_t base,
-                                                                         int32_t len, int32_t n,
-                                                                         const float* c) {
+// Buffers of one Savitzky-Golay smoothing, kept from pass to pass.
+struct SavitzkyGolayScratch {
+  static constexpr int32_t kBlock = 512;  // outputs per block, kept in the L1 cache
+  std::vector<Sample> window;             // the block's window of the previous pass
+  std::vector<double> values;             // the same as reals
+  std::vector<double> sums;
+  std::vector<Sample> lo[2], hi[2];  // window minima and maxima, built by doubling
+
+  explicit SavitzkyGolayScratch(int32_t n) {
+    const auto span = static_cast<size_t>(kBlock) + 2 * static_cast<size_t>(n);
+    window.resize(span);
+    values.resize(span);
+    sums.resize(kBlock);
+    for (auto* v : {&lo[0], &lo[1], &hi[0], &hi[1]}) v->resize(span);
+  }
+};
+
+// sums[j] = c(0)·x(j) + Σk=1..n (c(−k)·x(j−k) + c(k)·x(j+k)), added in
+// this order for every output so that the results never depend on the
+// block or the processor; `mid` points at x(0). Eight outputs at a time
+// keep their sums in registers across the taps, as two vectors of four. Built also for AVX2 (which
+// brings no fused multiply-add, so the roundings are the same), taken when
+// the processor has it.
+__attribute__((target_clones("avx2", "default"))) void SavitzkyGolaySums(
+    const double* __restrict mid, double* __restrict sums, int32_t len, int32_t n,
+    const float* __restrict c) {
+  using V4 = double __attribute__((vector_size(32)));
+  const auto load = [](V4& v, const double* p) { std::memcpy(&v, p, sizeof v); };
   const double c0 = c[n];
-  const Sample* mid = in + base;
-  for (int32_t j = 0; j < len; ++j) acc[j] = c0 * mid[j];
-  for (int32_t k = 1; k <= n; ++k) {
-    const double cl = c[n - k], cr = c[n + k];
-    const Sample* left = mid - k;
-    const Sample* right = mid + k;
-    for (int32_t j = 0; j < len; ++j) acc[j] += cl * left[j] + cr * right[j];
+  int32_t j = 0;
+  for (; j + 8 <= len; j += 8) {
+    const double* m = mid + j;
+    V4 a0, a1, l0, l1, r0, r1;
+    load(a0, m);
+    load(a1, m + 4);
+    a0 *= c0;
+    a1 *= c0;
+    for (int32_t k = 1; k <= n; ++k) {
+      const double cl = c[n - k], cr = c[n + k];
+      load(l0, m - k);
+      load(l1, m + 4 - k);
+      load(r0, m + k);
+      load(r1, m + 4 + k);
+      a0 += cl * l0 + cr * r0;
+      a1 += cl * l1 + cr * r1;
+    }
+    std::memcpy(sums + j, &a0, sizeof a0);
+    std::memcpy(sums + j + 4, &a1, sizeof a1);
+  }
+  for (; j < len; ++j) {
+    double a = c0 * mid[j];
+    for (int32_t k = 1; k <= n; ++k) a += c[n - k] * mid[j - k] + c[n + k] * mid[j + k];
+    sums[j] = a;
   }
 }
 
-void SavitzkyGolayPass(const Sample* in, Sample* out, int32_t from, int32_t to, int32_t n,
-                       const std::vector<float>& c) {
-  constexpr int32_t kBlock = 512;
-  double acc[kBlock];
-  for (int32_t base = from; base < to; base += kBlock) {
-    const int32_t len = std::min(kBlock, to - base);
-    SavitzkyGolaySums(in, acc, base, len, n, c.data());
-    for (int32_t j = 0; j < len; ++j) {
-      out[base + j] = Truncated(LimitToWindow(acc[j], in + base + j, n));
+// lo[t] and hi[t] become the smallest and largest of x(t) … x(t + 2n) for
+// t < len, where x holds len + 2n samples: minima over runs of 1, 2, 4, …
+// samples are doubled up to the largest power of two P ≤ 2n + 1, and the
+// window is two overlapping runs of P. Exact, and the loops vectorise.
+const Sample* WindowRange(const Sample* x, int32_t len, int32_t n, SavitzkyGolayScratch& s,
+                          const Sample** hi_out) {
+  const int32_t w = 2 * n + 1;
+  int32_t span = len + 2 * n;
+  const Sample* lo_in = x;
+  const Sample* hi_in = x;
+  int32_t p = 1, next = 0;
+  for (; 2 * p <= w; p *= 2, next ^= 1) {
+    span -= p;
+    Sample* __restrict lo = s.lo[next].data();
+    Sample* __restrict hi = s.hi[next].data();
+    for (int32_t t = 0; t < span; ++t) {
+      lo[t] = std::min(lo_in[t], lo_in[t + p]);
+      hi[t] = std::max(hi_in[t], hi_in[t + p]);
     }
+    lo_in = lo;
+    hi_in = hi;
+  }
+  Sample* __restrict lo = s.lo[next].data();
+  Sample* __restrict hi = s.hi[next].data();
+  const int32_t shift = w - p;
+  for (int32_t t = 0; t < len; ++t) {
+    lo[t] = std::min(lo_in[t], lo_in[t + shift]);
+    hi[t] = std::max(hi_in[t], hi_in[t + shift]);
+  }
+  *hi_out = hi;
+  return lo;
+}
+
+// One pass over x(0) … x(count − 1) in place. Each block's window is
+// copied first; the n samples before the next block, which the block
+// overwrites, are carried over from that copy. Each value is limited to the
+// range of its window and truncated toward zero; inside the range of
+// Samples the conversion truncates by itself.
+void SavitzkyGolayPass(Sample* x, int32_t count, int32_t n, const std::vector<float>& c,
+                       SavitzkyGolayScratch& s) {
+  Sample* window = s.window.data();
+  std::copy(x, x + n, window);
+  for (int32_t base = n; base < count - n; base += SavitzkyGolayScratch::kBlock) {
+    const int32_t len = std::min(SavitzkyGolayScratch::kBlock, count - n - base);
+    std::copy(x + base, x + base + len + n, window + n);
+    double* values = s.values.data();
+    for (int32_t t = 0; t < len + 2 * n; ++t) values[t] = window[t];
+    SavitzkyGolaySums(values + n, s.sums.data(), len, n, c.data());
+    const Sample* hi = nullptr;
+    const Sample* lo = WindowRange(window, len, n, s, &hi);
+    const double* sums = s.sums.data();
+    Sample* o = x + base;
+    for (int32_t j = 0; j < len; ++j) {
+      const double v =
+          std::min(std::max(sums[j], static_cast<double>(lo[j])), static_cast<double>(hi[j]));
+      o[j] = static_cast<Sample>(v);
+    }
+    std::copy(window + len, window + len + n, window);
   }
 }
 
 void Pass(const std::vector<Sample>& in, std::vector<Sample>& out, int32_t count,
-          const SmoothSettings& s, const std::vector<float>& coefficients) {
+          const SmoothSettings& s) {
   const int32_t n = s.width;
   const int32_t edge = std::min(n, count);
   std::copy(in.begin(), in.begin() + edge, out.begin());
@@ -145,11 +215,8 @@ void Pass(const std::vector<Sample>& in, std::vector<Sample>& out, int32_t count
     case kMovingAverage:
       MovingAveragePass(in.data(), out.data(), n, tail, n);
       break;
-    case kOlympic:
-      OlympicPass(in.data(), out.data(), n, tail, n);
-      break;
     default:
-      SavitzkyGolayPass(in.data(), out.data(), n, tail, n, coefficients);
+      OlympicPass(in.data(), out.data(), n, tail, n);
       break;
   }
 }
@@ -209,13 +276,23 @@ std::vector<Sample> SmoothSamples(const std::vector<Sample>& samples, int32_t co
     std::fill(copy.begin() + count, copy.end(), 0);
     return copy;
   }
-  const std::vector<float> coefficients =
-      settings.type == kSavitzkyGolay ? SavitzkyGolayCoefficients(settings.width, settings.order)
-                                      : std::vector<float>{};
+  if (settings.type == kSavitzkyGolay) {
+    // Smoothed in place in the buffer that is returned: one allocation.
+    const std::vector<float> coefficients =
+        SavitzkyGolayCoefficients(settings.width, settings.order);
+    SavitzkyGolayScratch scratch(settings.width);
+    std::vector<Sample> result;
+    result.reserve(samples.size());
+    result.assign(samples.begin(), samples.begin() + count);
+    result.resize(samples.size(), 0);
+    for (int32_t k = 0; k < settings.iterations; ++k)
+      SavitzkyGolayPass(result.data(), count, settings.width, coefficients, scratch);
+    return result;
+  }
   std::vector<Sample> in(samples.begin(), samples.begin() + count);
   std::vector<Sample> out(static_cast<size_t>(count));
   for (int32_t k = 0; k < settings.iterations; ++k) {
-    Pass(in, out, count, settings, coefficients);
+    Pass(in, out, count, settings);
     std::swap(in, out);
   }
   in.resize(samples.size(), 0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "integration/Reintegrate.h"
 #include "platform/HeadlessHost.h"
@@ -95,6 +97,56 @@ TEST(SmoothingTest, SavitzkyGolayStaysWithinEachWindow) {
       prev = next;
     }
     EXPECT_EQ(out, prev);
+  }
+}
+
+// Savitzky-Golay written plainly: each output summed tap by tap in
+// double from the single-precision coefficients, held to its window's range
+// and truncated toward zero.
+std::vector<Sample> PlainSavitzkyGolay(std::vector<Sample> x, int32_t n, int32_t order,
+                                       int32_t iterations) {
+  const std::vector<float> c = SavitzkyGolayCoefficients(n, order);
+  const int32_t size = static_cast<int32_t>(x.size());
+  for (int32_t pass = 0; pass < iterations; ++pass) {
+    std::vector<Sample> y = x;
+    for (int32_t i = n; i < size - n; ++i) {
+      double v = static_cast<double>(c[n]) * x[i];
+      for (int32_t k = 1; k <= n; ++k)
+        v += static_cast<double>(c[n - k]) * x[i - k] + static_cast<double>(c[n + k]) * x[i + k];
+      const auto [lo, hi] = std::minmax_element(x.begin() + i - n, x.begin() + i + n + 1);
+      v = std::clamp(v, static_cast<double>(*lo), static_cast<double>(*hi));
+      y[i] = static_cast<Sample>(std::trunc(v));
+    }
+    x = y;
+  }
+  return x;
+}
+
+TEST(SmoothingTest, SavitzkyGolayMatchesAPlainSumBitForBit) {
+  struct Case {
+    int32_t width, order, iterations, size;
+    Sample amplitude;  // samples are drawn from ±amplitude
+  } cases[] = {
+      {10, 4, 3, 5000, 100000},        // the usual filter, many blocks
+      {2, 2, 1, 5, 1000},              // a single output
+      {1, 0, 2, 1030, 2147483647},     // the whole range of Samples
+      {7, 5, 4, 1027, 2147483647},     // blocks that end short
+      {25, 6, 2, 1100, 50000},         // outputs fewer than a full block at the end
+      {300, 2, 2, 1700, 1000000},      // a window wider than a block
+      {3, 6, 1, 600, 30000},           // order 2n: the samples pass through
+      {12, 3, 5, 2 * 12 + 9, 500000},  // fewer outputs than one vector
+  };
+  for (const Case& c : cases) {
+    std::mt19937 random(static_cast<uint32_t>(c.width * 1000 + c.size));
+    std::uniform_int_distribution<Sample> draw(-c.amplitude, c.amplitude);
+    std::vector<Sample> in(static_cast<size_t>(c.size));
+    for (Sample& v : in) v = draw(random);
+    // Isolated spikes, so some sums overshoot their window.
+    for (int32_t i = 0; i < c.size; i += 37)
+      in[static_cast<size_t>(i)] = (i % 74) ? c.amplitude : 0;
+    const std::vector<Sample> out = Smoothed(in, Filter(2, c.width, c.order, c.iterations));
+    EXPECT_EQ(out, PlainSavitzkyGolay(in, c.width, c.order, c.iterations))
+        << c.width << " " << c.order << " " << c.iterations << " " << c.size;
   }
 }
 
