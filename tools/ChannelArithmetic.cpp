@@ -76,8 +76,11 @@ void CombinePreview::Start(ChannelTable& table, const ArithmeticSettings& settin
   if (!ValidChannel(settings.destination)) return;
   const Channel& c = table[settings.destination];
   channel_ = settings.destination;
-  kept_ = c.samples;
-  kept_count_ = c.sample_count;
+  kept_count_ = UsableCount(c);
+  kept_.assign(c.samples.begin(), c.samples.begin() + kept_count_);
+  buffer_ = c.samples.data();
+  buffer_size_ = c.samples.size();
+  run_start_clock_ = c.run_start_clock;
   ApplyCombination(table, settings);
 }
 
@@ -88,8 +91,10 @@ void CombinePreview::Update(ChannelTable& table, const ArithmeticSettings& setti
 void CombinePreview::Stop(ChannelTable& table) {
   if (channel_ < 0) return;
   Channel& c = table[channel_];
-  c.samples = std::move(kept_);
-  c.sample_count = kept_count_;
+  const bool same_buffer = c.samples.data() == buffer_ && c.samples.size() == buffer_size_ &&
+                           c.run_start_clock == run_start_clock_ &&
+                           c.sample_count >= kept_count_;
+  if (same_buffer) std::copy(kept_.begin(), kept_.end(), c.samples.begin());
   kept_.clear();
   channel_ = -1;
 }

@@ -39,6 +39,10 @@ std::string CombineChannels(ChannelTable& table, const ArithmeticSettings& setti
 
 // The dialog's live preview: the destination's samples are kept when the
 // preview starts and put back before each new combination and at the end.
+// Acquisition goes on while the dialog is open: only the samples the
+// preview changed are put back, so readings stored meanwhile stay, and a
+// buffer that was replaced meanwhile (a new run, a loaded file) is left
+// alone.
 class CombinePreview {
  public:
   // Keeps the destination's samples and applies the combination.
@@ -51,8 +55,12 @@ class CombinePreview {
 
  private:
   int channel_ = -1;
-  std::vector<Sample> kept_;
+  std::vector<Sample> kept_;  // the destination's samples that the preview may change
+  // What identifies the buffer the preview changed.
+  const Sample* buffer_ = nullptr;
+  size_t buffer_size_ = 0;
   int32_t kept_count_ = 0;
+  int64_t run_start_clock_ = 0;
 };
 
 }  // namespace corv

@@ -45,8 +45,10 @@ class Deconvolution {
   // Evaluations after which Find optimum gives up.
   static constexpr int kEvaluationLimit = 10000;
 
-  Deconvolution(ChannelTable& table, const IntegrationContext& context)
-      : table_(table), context_(context) {}
+  // `model` carries on from an earlier use (the dialog keeps it for the
+  // life of the program).
+  Deconvolution(ChannelTable& table, const IntegrationContext& context, GaussianModel model = {})
+      : table_(table), context_(context), model_(model) {}
 
   const GaussianModel& model() const { return model_; }
 

@@ -109,5 +109,29 @@ TEST_F(ChannelArithmeticTest, PreviewPutsTheDestinationBack) {
   EXPECT_EQ(table[0].samples, (std::vector<Sample>{10, 10, 10}));
 }
 
+// Acquisition runs while the dialog is open: readings stored during a
+// preview survive its end, and a buffer replaced meanwhile is not written.
+TEST_F(ChannelArithmeticTest, PreviewEndKeepsReadingsStoredMeanwhile) {
+  Load(1, {1, 2, 3, 4, 5});
+  Channel& d = table[0];
+  d.samples = {10, 10, 10, 0, 0};
+  d.capacity = 5;
+  d.sample_count = 3;
+  CombinePreview preview;
+  preview.Start(table, {true, 1, 0, 0, 1000, 1000});
+  EXPECT_EQ(d.samples, (std::vector<Sample>{9, 8, 7, 0, 0}));
+  d.samples[3] = 44;  // a reading arrives
+  d.sample_count = 4;
+  preview.Stop(table);
+  EXPECT_EQ(d.samples, (std::vector<Sample>{10, 10, 10, 44, 0}));
+  EXPECT_EQ(d.sample_count, 4);
+
+  preview.Start(table, {true, 1, 0, 0, 1000, 1000});
+  d.samples = {7, 7};  // a new run or a loaded file
+  d.capacity = d.sample_count = 2;
+  preview.Stop(table);
+  EXPECT_EQ(d.samples, (std::vector<Sample>{7, 7}));
+}
+
 }  // namespace
 }  // namespace corv
