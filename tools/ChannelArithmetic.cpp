@@ -92,8 +92,7 @@ void CombinePreview::Stop(ChannelTable& table) {
   if (channel_ < 0) return;
   Channel& c = table[channel_];
   const bool same_buffer = c.samples.data() == buffer_ && c.samples.size() == buffer_size_ &&
-                           c.run_start_clock == run_start_clock_ &&
-                           c.sample_count >= kept_count_;
+                           c.run_start_clock == run_start_clock_ && c.sample_count >= kept_count_;
   if (same_buffer) std::copy(kept_.begin(), kept_.end(), c.samples.begin());
   kept_.clear();
   channel_ = -1;

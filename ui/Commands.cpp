@@ -136,6 +136,14 @@ constexpr CommandSpec kCommands[] = {
      "Set up the six channels\nChannels", "设置六个通道\n通道"},
     {1201, Edit, "", TB::None, false, "&Overall...", "全局设置(&O)...",
      "Method-wide settings and the acquisition board\nOverall", "方法全局设置和采集卡\n全局设置"},
+    // The data tools: channel arithmetic, smoothing and the deconvolution window.
+    {1206, Edit, "", TB::None, true, "Subtract/&Add channels...", "通道相减/相加(&A)...",
+     "Subtract one channel from another or add it\nSubtract/add",
+     "将一个通道从另一个通道减去或加上\n相减/相加"},
+    {1207, Edit, "", TB::None, false, "&Smoothing...", "平滑(&S)...",
+     "Smooth a channel into another or itself\nSmoothing", "将通道平滑到另一个通道或其自身\n平滑"},
+    {9901, None, "Ctrl+Alt+1", TB::None, false, "", "",
+     "Open the deconvolution window\nDeconvolution", "打开解卷积窗口\n解卷积"},
     // The results window.
     {1300, View, "", TB::Main, false, "&Results...", "结果(&R)...",
      "Open or close the results window\nResults", "打开或关闭结果窗口\n结果"},

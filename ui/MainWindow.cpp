@@ -38,6 +38,7 @@
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
 #include "ui/ComponentDialogs.h"
+#include "ui/DataToolCommands.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/Icons.h"
@@ -540,6 +541,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunSettingsCommand(*this, station_, id, modifiers)) return;
       if (RunResultsCommand(*this, station_, id, modifiers)) return;
       if (RunPrintCommand(*this, station_, id, modifiers)) return;
+      if (RunDataToolCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.
