@@ -54,6 +54,8 @@ TEST(MainWindowTest, EveryKeyReachesItsCommand) {
     for (const QString& k :
          QString::fromUtf8(c.keys.data(), static_cast<int>(c.keys.size())).split('|')) {
       seen.clear();
+      // A key may have opened a window of its own (the deconvolution window).
+      QApplication::setActiveWindow(&w);
       QTest::keySequence(&w, QKeySequence(k));
       QApplication::processEvents();
       EXPECT_EQ(seen, std::vector<int>{c.id}) << k.toStdString();
