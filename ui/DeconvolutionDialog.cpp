@@ -59,7 +59,9 @@ QLineEdit* ResultField(QWidget* parent, const char* name, int id) {
   QLineEdit* field = parts::Field(parent, name, id);
   field->setReadOnly(true);
   field->setAlignment(Qt::AlignRight);
-  field->setMaximumWidth(field->fontMetrics().horizontalAdvance("-000000000") + 12);
+  // Room for a height of eight digits and its sign.
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance("-00000000") + 16);
+  field->setMaximumWidth(field->minimumWidth());
   return field;
 }
 
@@ -135,6 +137,7 @@ DeconvolutionDialog::DeconvolutionDialog(Station& station, GaussianModel& kept, 
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   results->addWidget(close, 0, 5);
   layout->addLayout(results);
+  button(kCreate)->setFocus();  // the first step, not a result field
   ShowModel();
 }
 
