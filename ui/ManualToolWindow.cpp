@@ -53,8 +53,12 @@ void SetManualIntegration(MainWindow& w, bool on);
 }  // namespace
 
 ManualToolWindow::ManualToolWindow(ManualIntegrationMode& mode, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), mode_(mode) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      mode_(mode) {
   setObjectName("ManualIntegrationWindow");
+  // A palette: picking a tool leaves the main window active, so its keys
+  // (undo, redo, run control) keep working.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(T(msg::kManualIntegrationTitle));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
@@ -214,6 +218,9 @@ void SetManualIntegration(MainWindow& w, bool on) {
       w.RunCommand(command, QApplication::keyboardModifiers());
     };
     window->tooltips_enabled = [&w] { return w.tooltips_enabled(); };
+    // Undo and redo also while the window should be the active one.
+    for (int id : {cmd::kUndoManual, cmd::kRedoManual})
+      if (QAction* a = w.action(id)) window->addAction(a);
     window->closed = [&w] { SetManualIntegration(w, false); };
     // Over the left edge of the chromatogram view.
     window->move(w.mapToGlobal(QPoint(60, 90)));
