@@ -162,19 +162,19 @@ void ManualToolWindow::Sync() {
 
 bool ManualToolWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == caption_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
       case QEvent::MouseButtonDblClick:
-        if (mouse->button() == Qt::LeftButton) NextArrangement();
+        if (mouse()->button() == Qt::LeftButton) NextArrangement();
         return true;
       case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton) return false;
+        if (mouse()->button() != Qt::LeftButton) return false;
         dragging_ = true;
-        drag_offset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        drag_offset_ = mouse()->globalPosition().toPoint() - frameGeometry().topLeft();
         return true;
       case QEvent::MouseMove:
         if (!dragging_) return false;
-        move(mouse->globalPosition().toPoint() - drag_offset_);
+        move(mouse()->globalPosition().toPoint() - drag_offset_);
         return true;
       case QEvent::MouseButtonRelease:
         dragging_ = false;
