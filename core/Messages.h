@@ -64,8 +64,10 @@ inline constexpr int kNoPrinterInstalled = 10;    // "No printer installed"
 inline constexpr int kNotEnoughDataPoints = 189;  // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;     // "Y=<multi-line>"
 // Manual integration and the data tools.
-inline constexpr int kOverwriteManual = 9400;  // "This operation will overwrite your manual ..."
-inline constexpr int kProgramName = 9401;      // "Corvantile"
+inline constexpr int kManualIntegrationTitle = 161;  // "Manual integration"
+inline constexpr int kManualToolTip = 6000;          // 6000..6012: the tooltip of tool 0..12
+inline constexpr int kOverwriteManual = 9400;     // "This operation will overwrite your manual ..."
+inline constexpr int kProgramName = 9401;         // "Corvantile"
 inline constexpr int kSmoothOrderTooHigh = 9402;  // "Savitzky-Golay order %d needs ..."
 inline constexpr int kSmoothSingular = 9403;      // "No Savitzky-Golay coefficients for ..."
 inline constexpr int kSmoothIterations = 9404;    // "Iterations must be at least 1 ..."

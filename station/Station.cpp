@@ -117,6 +117,8 @@ void WireChromatograms(ChromatogramContext& chromatograms, IntegrationContext& i
 
 void Station::WireIntegration() {
   integration_.results = &results_pass_;
+  // "Out of memory" and the redraws that manual edits ask for.
+  integration_.host = &host_;
   WireChromatograms(chromatograms_, integration_, settings_, &calibration_hooks_,
                     options_.program_dir);
   calibration_.decimal_point = UserDecimalSeparator()[0];

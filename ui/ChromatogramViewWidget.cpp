@@ -16,6 +16,7 @@
 
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "integration/ManualHistory.h"
 #include "method/OverallSettings.h"
 #include "postrun/Postrun.h"
 #include "quant/ComponentTable.h"
@@ -92,12 +93,6 @@ Qt::CursorShape CursorOf(view::PointerShape shape) {
       break;
   }
   return Qt::ArrowCursor;
-}
-
-bool HasManualPoints(const Channel& c) {
-  for (const auto& [index, point] : c.ipoints)
-    if (point.manual) return true;
-  return false;
 }
 
 }  // namespace
@@ -306,6 +301,18 @@ void ChromatogramViewWidget::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::lightGray);
   else
     p.drawImage(0, 0, image_);
+  // The rubber line of draw and reverse lies over the picture, inverted so
+  // that it shows on any colour; it goes with the next paint after release.
+  if (rubber_.active()) {
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(rubber_.x0, rubber_.y0, rubber_.x1, rubber_.y1);
+  }
+}
+
+void ChromatogramViewWidget::SetManualMode(ManualIntegrationMode* mode) {
+  manual_ = mode;
+  view_->sources().manual_integration = [mode] { return mode != nullptr && mode->Active(); };
 }
 
 void ChromatogramViewWidget::resizeEvent(QResizeEvent*) {
@@ -319,6 +326,15 @@ void ChromatogramViewWidget::SetShape(int x, int y) {
 void ChromatogramViewWidget::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (image_.isNull()) return;
+  if (event->button() == Qt::LeftButton && manual_ != nullptr && manual_->Active() &&
+      !rubber_.active()) {
+    const int changed =
+        ManualPress(*manual_, *view_, station_.integration(), at.x(), at.y(), rubber_);
+    if (changed >= 0) Repaint();
+    update();
+    SetShape(at.x(), at.y());
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     bool repaint = false;
     {
@@ -352,6 +368,7 @@ void ChromatogramViewWidget::mouseMoveEvent(QMouseEvent* event) {
     QtCanvas canvas(image_);
     view_->MouseMove(canvas, at.x(), at.y(), ModifiersOf(event->modifiers()));
   }
+  ManualDrag(*view_, at.x(), at.y(), rubber_);
   update();
   SetShape(at.x(), at.y());
 }
@@ -359,6 +376,14 @@ void ChromatogramViewWidget::mouseMoveEvent(QMouseEvent* event) {
 void ChromatogramViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || image_.isNull()) return;
   const QPoint at = event->position().toPoint();
+  if (rubber_.active()) {
+    const int changed =
+        ManualRelease(*manual_, *view_, station_.integration(), at.x(), at.y(), rubber_);
+    if (changed >= 0) Repaint();
+    update();
+    SetShape(at.x(), at.y());
+    return;
+  }
   bool repaint = false;
   {
     QtCanvas canvas(image_);
@@ -415,12 +440,8 @@ void ChromatogramViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   const view::DoubleClick click = view_->DoubleClicked(at.x(), at.y());
   switch (click.action) {
     case view::DoubleClickAction::ComponentDetails: {
-      if (HasManualPoints(station_.channels()[click.channel])) {
-        Question q;
-        q.text = LookupString(text::kOverwriteManual);
-        q.buttons = Buttons::YesNo;
-        if (host_.Ask(q) != Answer::Yes) break;
-      }
+      if (!ConfirmOverwriteManual(station_.channels()[click.channel], AskOverwriteManual(host_)))
+        break;
       OpenDialog(5000, click.channel, click.component);
       view_->Quantitate(click.channel);
       break;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/ManualIntegrationMode.h"
 #include "view/ChromatogramView.h"
 
 class QMenu;
@@ -60,6 +61,12 @@ class ChromatogramViewWidget : public QWidget {
   std::unique_ptr<QMenu> PopupMenu(const view::PopupTarget& target);
   void RunPopupItem(int item, const view::PopupTarget& target);
   void OpenOverlayDialog(int channel);
+
+  // Manual integration: while its tool is chosen, a left press in a plot
+  // area belongs to the tool.
+  void SetManualMode(ManualIntegrationMode* mode);
+  // The line drawn while draw or reverse is dragged.
+  const RubberLine& rubber_line() const { return rubber_; }
 
   QToolButton* margin_button(int id) const;
   QScrollBar* scroll_bar(int id) const;
@@ -120,6 +127,8 @@ class ChromatogramViewWidget : public QWidget {
   bool syncing_ = false;
   bool menu_open_ = false;
   int64_t popup_sample_ = 0;
+  ManualIntegrationMode* manual_ = nullptr;
+  RubberLine rubber_;
 };
 
 }  // namespace corv::ui

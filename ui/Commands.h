@@ -20,6 +20,8 @@ inline constexpr int kAltNewTimebase2 = 1109;  // 1110, 1111 timebases 3 and 4
 inline constexpr int kSendAllTo = 1112;
 inline constexpr int kExit = 1117;
 inline constexpr int kColors = 1203;
+inline constexpr int kManualIntegration = 1204;
+inline constexpr int kValleysOnly = 1205;
 inline constexpr int kReintegrate = 1208;
 inline constexpr int kShowChannel1 = 1303;  // .. 1308 channel 6
 inline constexpr int kRefresh = 1309;
@@ -27,6 +29,10 @@ inline constexpr int kRun = 1400;
 inline constexpr int kPostrunAll = 1426;
 inline constexpr int kReinitialize = 1490;
 inline constexpr int kAbout = 1500;
+inline constexpr int kUndoManual = 1900;
+inline constexpr int kRedoManual = 1901;
+inline constexpr int kManualTool0 = 6000;    // .. 6012 the tools in button order
+inline constexpr int kManualUndoAll = 6010;  // a button that acts at once
 inline constexpr int kShowTooltips = 1502;
 inline constexpr int kRelayA = 9000;  // .. 9007 relay H
 inline constexpr int kZero = 9100;
@@ -52,7 +58,9 @@ enum class Menu {
   PrintChannel,
   Help
 };
-enum class ToolBar { None, Main, Acquisition, ChannelDisplay };
+// On the manual integration bar, `separator_before` puts a separator before
+// the button.
+enum class ToolBar { None, Main, Acquisition, ChannelDisplay, ManualIntegration };
 
 struct CommandSpec {
   int id;

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "integration/IntegrationParameters.h"
+#include "integration/ManualHistory.h"
 #include "method/EventFile.h"
 #include "method/EventTable.h"
 #include "station/Station.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kRelayIdBase = 100;  // button-group ids of the relay radios
 constexpr int kTextMax = static_cast<int>(decltype(EventEntry::text)::kCapacity);
-
-bool HasManualPoints(const Channel& c) {
-  return std::any_of(c.ipoints.begin(), c.ipoints.end(),
-                     [](const auto& entry) { return entry.second.manual != 0; });
-}
 
 int32_t AddClamped(int32_t a, int32_t b) {
   const int64_t sum = int64_t{a} + b;
@@ -330,7 +326,7 @@ void EventsDialog::ShowTable() {
 }
 
 bool EventsDialog::MayOverwrite() {
-  return ConfirmOverwriteManual(station_.host(), HasManualPoints(channel()));
+  return corv::ConfirmOverwriteManual(channel(), AskOverwriteManual(station_.host()));
 }
 
 std::list<EventEntry>::iterator EventsDialog::SelectedRow() {

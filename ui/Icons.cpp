@@ -61,6 +61,162 @@ void Disk(QPainter& p, QPointF at, QColor body) {
   p.drawRect(QRectF(at + QPointF(2.5, 8), QSizeF(9, 6)));
 }
 
+// The manual integration tools, 24 x 23 like the bar they stand on: a
+// small chromatogram in blue, what the tool does to it in red.
+constexpr QColor kTraceBlue(0, 110, 200);
+constexpr QColor kEditRed(200, 30, 30);
+
+// Two peaks that run into each other, the valley at x = 12.
+void FusedPair(QPainter& p) {
+  QPainterPath path;
+  path.moveTo(1, 20);
+  path.lineTo(3, 20);
+  path.cubicTo(6, 20, 6, 4, 8, 4);
+  path.cubicTo(10, 4, 10, 13, 12, 13);
+  path.cubicTo(14, 13, 14, 8, 16, 8);
+  path.cubicTo(18, 8, 18, 20, 21, 20);
+  path.lineTo(23, 20);
+  p.setPen(QPen(kTraceBlue, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+// A large peak with a small one riding on its leading (or trailing) edge.
+void RiderPair(QPainter& p, bool lead) {
+  QPainterPath path;
+  path.moveTo(1, 20);
+  if (lead) {
+    path.cubicTo(4, 20, 5, 14, 7, 13);
+    path.cubicTo(8, 11, 9, 15, 11, 13);
+    path.cubicTo(13, 9, 14, 3, 16, 3);
+    path.cubicTo(18, 3, 19, 20, 23, 20);
+  } else {
+    path.cubicTo(5, 20, 6, 3, 8, 3);
+    path.cubicTo(10, 3, 11, 9, 13, 13);
+    path.cubicTo(15, 15, 16, 11, 17, 13);
+    path.cubicTo(19, 14, 20, 20, 23, 20);
+  }
+  p.setPen(QPen(kTraceBlue, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+void Line(QPainter& p, QPointF a, QPointF b, QColor color = kEditRed, double width = 1.5,
+          Qt::PenStyle style = Qt::SolidLine) {
+  p.setPen(QPen(color, width, style, Qt::RoundCap));
+  p.drawLine(a, b);
+}
+
+QIcon ManualToolPicture(int tool) {
+  QPixmap pixmap(kSize, kSize - 1);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (tool) {
+    case 0: {  // off: the ordinary pointer
+      QPolygonF arrow;
+      arrow << QPointF(7, 2) << QPointF(7, 18) << QPointF(11, 14) << QPointF(14, 21)
+            << QPointF(16.5, 20) << QPointF(13.5, 13) << QPointF(19, 13);
+      p.setPen(QPen(Qt::black, 1.2));
+      p.setBrush(Qt::white);
+      p.drawPolygon(arrow);
+      break;
+    }
+    case 1:  // none: the point at the valley goes
+      FusedPair(p);
+      Line(p, {9, 10}, {15, 16});
+      Line(p, {15, 10}, {9, 16});
+      break;
+    case 2:  // drop: a perpendicular from the valley
+      FusedPair(p);
+      Line(p, {12, 13}, {12, 20});
+      Line(p, {1, 20.5}, {23, 20.5}, kEditRed, 1);
+      break;
+    case 3:  // based: the baseline rises to the valley
+      FusedPair(p);
+      Line(p, {2, 20.5}, {12, 13});
+      p.setBrush(kEditRed);
+      p.drawEllipse(QPointF(12, 13), 1.8, 1.8);
+      break;
+    case 4:  // lead skim
+      RiderPair(p, true);
+      Line(p, {4, 18}, {12, 13.2});
+      break;
+    case 5:  // trail skim
+      RiderPair(p, false);
+      Line(p, {12, 13.2}, {21, 19});
+      break;
+    case 6:  // lead horizontal: level from the valley back to the left
+      FusedPair(p);
+      Line(p, {1, 13}, {12, 13});
+      Line(p, {12, 13}, {12, 20}, kEditRed, 1);
+      break;
+    case 7:  // trail horizontal: level from the valley on to the right
+      FusedPair(p);
+      Line(p, {12, 13}, {23, 13});
+      Line(p, {12, 13}, {12, 20}, kEditRed, 1);
+      break;
+    case 8:  // inhibit: no integration from here
+      Trace(p, QRectF(1, 5, 22, 15), kTraceBlue);
+      p.setPen(QPen(kEditRed, 1.8));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(15, 8), 5.5, 5.5);
+      Line(p, {11.2, 11.8}, {18.8, 4.2}, kEditRed, 1.8);
+      break;
+    case 9: {  // draw: a pencil laying a baseline
+      FusedPair(p);
+      Line(p, {1, 19}, {17, 15});
+      QPolygonF pencil;
+      pencil << QPointF(17, 15) << QPointF(19.5, 10) << QPointF(23, 2) << QPointF(23.5, 6)
+             << QPointF(21, 12);
+      p.setPen(QPen(QColor(90, 60, 20), 1));
+      p.setBrush(QColor(240, 200, 90));
+      p.drawPolygon(pencil);
+      break;
+    }
+    case 10: {  // undo all: an arrow turning back
+      QPainterPath back;
+      back.moveTo(19, 18);
+      back.cubicTo(22, 10, 16, 4, 9, 6);
+      p.setPen(QPen(kEditRed, 2.2, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(back);
+      QPolygonF head;
+      head << QPointF(3, 7) << QPointF(10, 1.5) << QPointF(10.5, 11);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kEditRed);
+      p.drawPolygon(head);
+      break;
+    }
+    case 11: {  // reverse: a peak below the axis turned up
+      Line(p, {1, 11.5}, {23, 11.5}, QColor(90, 90, 90), 1);
+      Trace(p, QRectF(2, 1.5, 20, 10), kTraceBlue);
+      QPainterPath down;
+      down.moveTo(2, 11.5);
+      down.lineTo(8, 11.5);
+      down.cubicTo(10.4, 11.5, 10.4, 21.5, 12, 21.5);
+      down.cubicTo(13.6, 21.5, 13.6, 11.5, 16, 11.5);
+      down.lineTo(22, 11.5);
+      p.setPen(QPen(kEditRed, 1.2, Qt::DashLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(down);
+      break;
+    }
+    case 12:  // zero: the trace brought down to the axis from here
+      Line(p, {1, 20.5}, {23, 20.5}, QColor(90, 90, 90), 1);
+      Line(p, {1, 9}, {9, 9}, kTraceBlue);
+      Line(p, {9, 20}, {23, 20}, kTraceBlue);
+      Line(p, {9, 9}, {9, 18.5}, kEditRed, 1.5, Qt::DotLine);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kEditRed);
+      p.drawPolygon(QPolygonF() << QPointF(6, 14.5) << QPointF(12, 14.5) << QPointF(9, 19));
+      break;
+    default:
+      return {};
+  }
+  return QIcon(pixmap);
+}
+
 QIcon Draw(int command) {
   QPixmap pixmap = Blank();
   QPainter p(&pixmap);
@@ -142,6 +298,8 @@ QIcon Draw(int command) {
         p.setFont(f);
         p.setPen(colors[k]);
         p.drawText(QRectF(2, 1, 20, 12), Qt::AlignCenter, QString::number(k + 1));
+      } else if (command >= cmd::kManualTool0 && command < cmd::kManualTool0 + 13) {
+        return ManualToolPicture(command - cmd::kManualTool0);
       } else {
         return {};
       }

@@ -25,8 +25,8 @@
 #include "acquisition/RunControl.h"
 #include "acquisition/Zeroing.h"
 #include "core/Messages.h"
+#include "integration/ManualHistory.h"
 #include "integration/PeakResults.h"
-#include "integration/Reintegrate.h"
 #include "method/ChromatogramCommands.h"
 #include "method/SaveAll.h"
 #include "method/SettingsKeys.h"
@@ -42,6 +42,8 @@
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/Icons.h"
+#include "ui/ManualIntegrationMode.h"
+#include "ui/ManualToolWindow.h"
 #include "ui/PrintDialogs.h"
 #include "ui/Printing.h"
 #include "ui/QtHost.h"
@@ -76,12 +78,6 @@ class EventHook : public QObject {
   QEvent::Type type_;
   std::function<bool(QEvent*)> fn_;
 };
-
-bool HasManualPoints(const Channel& c) {
-  for (const auto& [index, point] : c.ipoints)
-    if (point.manual) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -152,7 +148,10 @@ int RunStatusOf(const ChannelTable& channels, int group) {
 }
 
 MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
-    : QMainWindow(parent), station_(station), host_(host) {
+    : QMainWindow(parent),
+      station_(station),
+      host_(host),
+      manual_(std::make_unique<ManualIntegrationMode>()) {
   setWindowIcon(ProgramIcon());
   centre_ = new QWidget(this);
   panel_layout_ = new QVBoxLayout(centre_);
@@ -166,6 +165,7 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
     return OpenViewDialog(this, station_, item, channel, component, view_->popup_sample());
   };
   view_->dialog_available = [](int item) { return ViewDialogAvailable(item); };
+  view_->SetManualMode(manual_.get());
   panel_layout_->addWidget(view_);
   overlay_ = new TraceOverlay(centre_);
   centre_->installEventFilter(new EventHook(this, QEvent::Resize, [this](QEvent*) {
@@ -174,6 +174,8 @@ MainWindow::MainWindow(Station& station, QtHost& host, QWidget* parent)
   }));
   BuildMenus();
   BuildToolBars();
+  manual_->changed = [this] { SyncManualControls(*this); };
+  SyncManualControls(*this);
   BuildTimers();
   statusBar();
   setAcceptDrops(true);
@@ -190,7 +192,10 @@ QAction* MainWindow::MakeAction(int id) {
   const CommandSpec* spec = FindCommand(id);
   auto* a = new QAction(this);
   if (spec != nullptr && !spec->menu_text.empty()) a->setText(T(text::kMenuItemBase + id));
-  if (spec != nullptr && !spec->prompt.empty()) {
+  // Tool-bar buttons without a prompt of their own (the manual integration
+  // tools) use their command's numbered text.
+  if (spec != nullptr && (!spec->prompt.empty() || spec->tool_bar != ToolBar::None) &&
+      !T(id).isEmpty()) {
     const QString prompt = T(id);
     a->setStatusTip(prompt.section('\n', 0, 0));
     if (a->text().isEmpty()) a->setText(prompt.section('\n', 1));
@@ -236,7 +241,8 @@ void MainWindow::BuildMenus() {
     if (c.separator_before) menu->addSeparator();
     menu->addAction(a);
   }
-  for (int id : {cmd::kShowTooltips}) actions_[id]->setCheckable(true);
+  for (int id : {cmd::kShowTooltips, cmd::kManualIntegration, cmd::kValleysOnly})
+    actions_[id]->setCheckable(true);
 }
 
 void MainWindow::BuildToolBars() {
@@ -254,6 +260,7 @@ void MainWindow::BuildToolBars() {
   QToolBar* display = make(text::kToolBarChannelDisplay, "ChannelDisplay", Qt::TopToolBarArea);
   QToolBar* manual =
       make(text::kToolBarManualIntegration, "ManualIntegration", Qt::LeftToolBarArea);
+  manual->setIconSize(QSize(24, 23));
   manual->hide();  // shown while manual integration is on
   for (const CommandSpec& c : CommandTable()) {
     QAction* a = actions_[c.id];
@@ -276,6 +283,12 @@ void MainWindow::BuildToolBars() {
             qobject_cast<QToolButton*>(acquisition->widgetForAction(a));
         break;
       }
+      case ToolBar::ManualIntegration:
+        a->setIcon(CommandIcon(c.id));
+        a->setCheckable(c.id != cmd::kManualUndoAll);
+        if (c.separator_before) manual->addSeparator();
+        manual->addAction(a);
+        break;
       case ToolBar::None:
         break;
     }
@@ -542,6 +555,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunResultsCommand(*this, station_, id, modifiers)) return;
       if (RunPrintCommand(*this, station_, id, modifiers)) return;
       if (RunDataToolCommand(*this, station_, id, modifiers)) return;
+      if (RunManualCommand(*this, station_, id)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.
@@ -602,17 +616,10 @@ void MainWindow::EditColors() {
   Redraw(-1);
 }
 
+// Every channel whose manual edits may go (asked only where there are
+// some) is integrated again, as the tool window's undo-all button does.
 void MainWindow::ReintegrateAll() {
-  ChannelTable& channels = station_.channels();
-  for (int k = 0; k < kChannelCount; ++k) {
-    if (HasManualPoints(channels[k])) {
-      Question q;
-      q.text = LookupString(text::kOverwriteManual);
-      q.buttons = Buttons::YesNo;
-      if (host_.Ask(q) != Answer::Yes) continue;
-    }
-    Reintegrate(channels, k, station_.integration());
-  }
+  UndoAllManual(station_.channels(), station_.integration(), AskOverwriteManual(host_));
   Redraw(-1);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace corv::ui {
 
 class AboutBox;
 class ChromatogramViewWidget;
+class ManualIntegrationMode;
+class ManualToolWindow;
 class QtHost;
 class TraceOverlay;
 
@@ -79,6 +82,11 @@ class MainWindow : public QMainWindow {
   // The exit question was answered: false keeps the program running.
   std::function<void()> on_exit_confirmed;
 
+  // Manual integration: the mode the view, the tool bar and the tool window
+  // share, and the tool window while it exists.
+  ManualIntegrationMode& manual_mode() { return *manual_; }
+  QPointer<ManualToolWindow>& manual_window() { return manual_window_; }
+
   QAction* action(int id) const;
   QToolButton* run_status_button(int group) const;
   QToolBar* tool_bar(int title_number) const;
@@ -128,6 +136,8 @@ class MainWindow : public QMainWindow {
   QTimer* housekeeping_ = nullptr;
   QTimer* autosave_ = nullptr;
   QPointer<AboutBox> about_;
+  std::unique_ptr<ManualIntegrationMode> manual_;
+  QPointer<ManualToolWindow> manual_window_;
   bool tooltips_enabled_ = true;
   bool exit_confirmed_ = false;
 };

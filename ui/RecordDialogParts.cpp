@@ -72,15 +72,6 @@ void TellMustSelect(Host& host, int what_number) {
   host.Ask(q);
 }
 
-bool ConfirmOverwriteManual(Host& host, bool has_manual_points) {
-  if (!has_manual_points) return true;
-  Question q;
-  q.text = LookupString(text::kOverwriteManual);
-  q.buttons = Buttons::YesNo;
-  q.warning_sound = true;
-  return host.Ask(q) == Answer::Yes;
-}
-
 bool AskYesNo(Host& host, const std::string& text) {
   Question q;
   q.text = text;

@@ -72,10 +72,6 @@ QString FromRecordLines(std::string_view text);
 void TellNothingToSelect(Host& host);
 void TellMustSelect(Host& host, int what_number);
 
-// The manual-integration question: true when the channel has no point set
-// by hand, or the user answers Yes.
-bool ConfirmOverwriteManual(Host& host, bool has_manual_points);
-
 // A yes/no question; true for Yes.
 bool AskYesNo(Host& host, const std::string& text);
 

@@ -61,8 +61,6 @@ void RegisterUiTexts() {
       {kAsciiOnly, "(ascii only)", "(仅 ASCII)"},
       {kIncludeTimestamp, "Include time && date (ascii only)", "包含时间和日期 (仅 ASCII)"},
       {kChooseFolder, "Send all to folder", "全部发送到文件夹"},
-      {kOverwriteManual, "This operation will overwrite your manual integration - continue anyway?",
-       "此操作将覆盖您的手动积分 - 仍然继续?"},
       {kColorsTitle, "Colors", "颜色"},
       {kColorNames + 0, "Background", "背景"},
       {kColorNames + 1, "Labels", "标签"},

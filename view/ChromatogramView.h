@@ -182,6 +182,7 @@ class ChromatogramView {
   int plot_right() const { return plot_right_; }
   int plot_width() const { return plot_width_; }
   PanelGeometry& geometry(int channel) { return geo_[static_cast<size_t>(channel)]; }
+  const PanelGeometry& geometry(int channel) const { return geo_[static_cast<size_t>(channel)]; }
   const ButtonPlaces& buttons(int channel) const { return buttons_[static_cast<size_t>(channel)]; }
   const ScrollPlaces& scroll_places() const { return scroll_; }
   // The plot area of a channel (`plot_left` .. `plot_right`, `top` .. `bottom`).

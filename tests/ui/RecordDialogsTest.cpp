@@ -210,7 +210,7 @@ TEST_F(RecordDialogsTest, EventChangesAskBeforeOverwritingManualIntegration) {
   d.Add();  // no dialog opens: the answer is No
   d.Remove();
   d.Clear();
-  const std::string overwrite = LookupString(text::kOverwriteManual);
+  const std::string overwrite = LookupString(msg::kOverwriteManual);
   EXPECT_EQ(Questions(), std::vector<std::string>(3, overwrite));
   EXPECT_EQ(c.events.size(), 1u);
   EXPECT_EQ(c.ipoints.size(), 1u);
