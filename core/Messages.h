@@ -64,8 +64,8 @@ inline constexpr int kNoPrinterInstalled = 10;    // "No printer installed"
 inline constexpr int kNotEnoughDataPoints = 189;  // "Not enough data points"
 inline constexpr int kMultiLineFormula = 190;     // "Y=<multi-line>"
 // Manual integration and the data tools.
-inline constexpr int kOverwriteManual = 9400;  // "This operation will overwrite your manual ..."
-inline constexpr int kProgramName = 9401;      // "Corvantile"
+inline constexpr int kOverwriteManual = 9400;     // "This operation will overwrite your manual ..."
+inline constexpr int kProgramName = 9401;         // "Corvantile"
 inline constexpr int kSmoothOrderTooHigh = 9402;  // "Savitzky-Golay order %d needs ..."
 inline constexpr int kSmoothSingular = 9403;      // "No Savitzky-Golay coefficients for ..."
 inline constexpr int kSmoothIterations = 9404;    // "Iterations must be at least 1 ..."
@@ -76,6 +76,14 @@ inline constexpr int kTooFewPeaks = 9408;         // "Channel 1 needs two peaks 
 inline constexpr int kBaselineDeviation = 9409;   // "Baseline deviation is %.5f"
 inline constexpr int kSearchCounters = 9410;      // "Iterations=%d, Improvements=%d"
 inline constexpr int kSearchLimit = 9411;         // "Search stopped after %d evaluations"
+// Chromatogram signatures.
+inline constexpr int kSignatureNoPeaks = 9450;    // "No peaks"
+inline constexpr int kSignatureItem = 9451;       // "[%s] %d peaks"
+inline constexpr int kSignatureRanked = 9452;     // "#%03d %s, distance=%.3f"
+inline constexpr int kSignatureMatchAt = 9453;    // "Peak %d match at %.2f"
+inline constexpr int kSignatureTotal = 9454;      // " (total %.2f)"
+inline constexpr int kSignatureNoMatch = 9455;    // "Peak %d no match, penalty %.2f"
+inline constexpr int kSignatureUnmatched = 9456;  // "Unmatched target, penalty %.2f"
 }  // namespace msg
 
 // The language of the built-in texts. Every numbered text has an English
