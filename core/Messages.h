@@ -76,6 +76,7 @@ inline constexpr int kTooFewPeaks = 9408;         // "Channel 1 needs two peaks 
 inline constexpr int kBaselineDeviation = 9409;   // "Baseline deviation is %.5f"
 inline constexpr int kSearchCounters = 9410;      // "Iterations=%d, Improvements=%d"
 inline constexpr int kSearchLimit = 9411;         // "Search stopped after %d evaluations"
+
 // Chromatogram signatures.
 inline constexpr int kSignatureNoPeaks = 9450;    // "No peaks"
 inline constexpr int kSignatureItem = 9451;       // "[%s] %d peaks"
