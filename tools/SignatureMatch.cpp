@@ -61,12 +61,18 @@ class Search {
   size_t TargetCount() const { return cur_.size_order.size(); }
   bool Recording() const { return options_.tree != nullptr && !options_.tree->cut; }
 
-  // Per remaining target, what it costs at least: its own penalty, or the
-  // area part of the nearest stored peak's distance.
+  // What the rest of a branch costs at least. Targets pair in size order
+  // until one finds no partner; that one, every later target and every
+  // unpaired stored peak are then charged. A paired target costs at least
+  // the area part of its nearest stored peak (or its own penalty, if less).
+  // With e targets paired before the end, the rest costs at least
+  //   Σ paired bounds + Σ later targets' areas + the smallest stored areas
+  // left over; the bound is the least of these over every e possible.
   void ComputeBounds() {
     const size_t n = TargetCount();
-    suffix_bound_.assign(n + 1, 0);
-    for (size_t k = n; k-- > 0;) {
+    pair_prefix_.assign(n + 1, 0);
+    area_suffix_.assign(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
       const SignaturePeak& t = PeakAt(cur_, cur_.size_order[k]);
       double least = t.rel_area;
       if (cur_.matchable && sto_.matchable)
@@ -74,9 +80,26 @@ class Search {
           const double gap = std::fabs(PeakAt(sto_, c).rel_area - t.rel_area);
           if (gap <= kMatchTolerance) least = std::min(least, gap);
         }
-      suffix_bound_[k] = suffix_bound_[k + 1] + least;
+      pair_prefix_[k + 1] = pair_prefix_[k] + least;
     }
-    for (double& b : suffix_bound_) b *= 1 - kBoundSafety;
+    for (size_t k = n; k-- > 0;)
+      area_suffix_[k] = area_suffix_[k + 1] + PeakAt(cur_, cur_.size_order[k]).rel_area;
+    // Stored areas smallest first: the least that m leftover peaks cost.
+    smallest_stored_.assign(1, 0);
+    for (auto it = sto_.size_order.rbegin(); it != sto_.size_order.rend(); ++it)
+      smallest_stored_.push_back(smallest_stored_.back() + PeakAt(sto_, *it).rel_area);
+  }
+
+  // The least cost of targets k.. with `unpaired` stored peaks still free.
+  double RestBound(size_t k, size_t unpaired) const {
+    const size_t n = TargetCount();
+    double bound = kInfinity;
+    for (size_t e = 0; k + e <= n && e <= unpaired; ++e) {
+      double cost = pair_prefix_[k + e] - pair_prefix_[k];
+      if (k + e < n) cost += area_suffix_[k + e] + smallest_stored_[unpaired - e];
+      bound = std::min(bound, cost);
+    }
+    return bound * (1 - kBoundSafety);
   }
 
   int32_t StoredPartnerOf(int32_t current_peak) const {
@@ -182,9 +205,11 @@ class Search {
     return v;
   }
 
+  // Target k paired at distance d cannot bring its node below `limit`.
   bool CannotWin(size_t k, double d, double limit) const {
     if (d >= limit) return true;
-    return k + 1 < TargetCount() && d + suffix_bound_[k + 1] >= limit;
+    const size_t unpaired = sto_.size_order.size() - depth_pairs_ - 1;
+    return k + 1 < TargetCount() && d + RestBound(k + 1, unpaired) >= limit;
   }
 
   double Distance(size_t k, int depth, double budget) {
@@ -281,7 +306,9 @@ class Search {
   const MatchOptions& options_;
   std::vector<SignaturePair> pairs_;  // the pair table
   size_t depth_pairs_ = 0;            // pairs made, entered or not
-  std::vector<double> suffix_bound_;
+  // Bounds: paired-target bounds from the largest target on, target areas
+  // from each target to the smallest, stored areas summed smallest first.
+  std::vector<double> pair_prefix_, area_suffix_, smallest_stored_;
   std::vector<int32_t> last_at_level_;  // the most recent item of each level
 };
 
