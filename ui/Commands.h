@@ -50,6 +50,7 @@ enum class Menu {
   Timebase3,
   Timebase4,
   PrintChannel,
+  Signatures,
   Help
 };
 enum class ToolBar { None, Main, Acquisition, ChannelDisplay };
