@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 
+#include "core/Messages.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/SignatureMatch.h"
 #include "ui/SignatureCommands.h"
@@ -141,6 +143,54 @@ TEST(SignatureDialogTest, MatchingAgainClosesTheOpenDialog) {
   DeleteClosed();
   EXPECT_TRUE(second.isNull());
   std::filesystem::current_path(before);
+}
+
+// CORV_SCREENSHOTS=DIR keeps a picture of the dialog after a run of eight
+// peaks was matched against three stored signatures (the run itself, one
+// with drifted areas, one of another sample), in the language of the
+// environment. Run it by name with --gtest_also_run_disabled_tests.
+TEST(SignatureDialogTest, DISABLED_Picture) {
+  const char* out = std::getenv("CORV_SCREENSHOTS");
+  if (out == nullptr) GTEST_SKIP() << "CORV_SCREENSHOTS not set";
+  SetLanguage(LanguageFromEnvironment());
+  ChannelTable table;
+  table[0].rate_hz = 1;
+  const auto run = [&](std::vector<std::pair<int32_t, double>> peaks) {
+    table[0].peak_results.Clear();
+    for (auto [apex, area] : peaks) {
+      PeakRecord r;
+      r.apex = apex;
+      r.quant_area = area;
+      table[0].peak_results.Insert(r);
+    }
+    return *MakeSignature(table[0], 1);
+  };
+  const std::vector<std::pair<int32_t, double>> demo = {{95, 420},  {160, 1500}, {230, 800},
+                                                        {300, 260}, {380, 1100}, {455, 390},
+                                                        {520, 640}, {600, 210}};
+  auto m = std::make_unique<SignatureMatch>();
+  m->current = run(demo);
+  Signature same = run(demo);
+  same.name = "DEMO1";
+  std::vector<std::pair<int32_t, double>> drifted = demo;
+  for (auto& [apex, area] : drifted) apex += 4, area *= apex % 3 == 0 ? 1.15 : 0.9;
+  Signature near = run(drifted);
+  near.name = "DEMO1_AGED";
+  Signature other = run({{80, 900}, {200, 300}, {260, 1200}, {410, 700}, {560, 500}});
+  other.name = "DIESEL";
+  m->stored = {same, near, other};
+  MatchAll(m->current, m->stored, {.tree = &m->tree});
+  SignatureDialog dialog(std::move(m), {{}, {0, 0, 255}, {255, 0, 0}}, nullptr);
+  dialog.show();
+  QTreeWidgetItem* item = dialog.tree()->topLevelItem(1);
+  for (int depth = 0; depth < 4 && item->childCount() > 0; ++depth) item = item->child(0);
+  dialog.tree()->expandAll();
+  dialog.tree()->setCurrentItem(item);
+  dialog.tree()->scrollToItem(item);
+  QCoreApplication::processEvents();
+  const QString name = QString(out) + (CurrentLanguage() == Language::Chinese ? "/signature_zh.png"
+                                                                              : "/signature.png");
+  EXPECT_TRUE(dialog.grab().save(name));
 }
 
 }  // namespace
