@@ -140,6 +140,13 @@ const std::map<int, std::string_view>& BuiltInTexts() {
       {9409, "Baseline deviation is %.5f"},
       {9410, "Iterations=%d, Improvements=%d"},
       {9411, "Search stopped after %d evaluations"},
+      {9450, "No peaks"},
+      {9451, "[%s] %d peaks"},
+      {9452, "#%03d %s, distance=%.3f"},
+      {9453, "Peak %d match at %.2f"},
+      {9454, " (total %.2f)"},
+      {9455, "Peak %d no match, penalty %.2f"},
+      {9456, "Unmatched target, penalty %.2f"},
   };
   return texts;
 }
@@ -266,6 +273,13 @@ const std::map<int, std::string_view>& ChineseTexts() {
       {9409, "基线偏差为 %.5f"},
       {9410, "迭代=%d, 改进=%d"},
       {9411, "搜索在 %d 次评估后停止"},
+      {9450, "没有峰"},
+      {9451, "[%s] %d 个峰"},
+      {9452, "#%03d %s, 距离=%.3f"},
+      {9453, "峰 %d 匹配于 %.2f"},
+      {9454, " (合计 %.2f)"},
+      {9455, "峰 %d 无匹配, 罚分 %.2f"},
+      {9456, "未匹配的目标, 罚分 %.2f"},
   };
   return texts;
 }

@@ -78,6 +78,15 @@ inline constexpr int kTooFewPeaks = 9408;         // "Channel 1 needs two peaks 
 inline constexpr int kBaselineDeviation = 9409;   // "Baseline deviation is %.5f"
 inline constexpr int kSearchCounters = 9410;      // "Iterations=%d, Improvements=%d"
 inline constexpr int kSearchLimit = 9411;         // "Search stopped after %d evaluations"
+
+// Chromatogram signatures.
+inline constexpr int kSignatureNoPeaks = 9450;    // "No peaks"
+inline constexpr int kSignatureItem = 9451;       // "[%s] %d peaks"
+inline constexpr int kSignatureRanked = 9452;     // "#%03d %s, distance=%.3f"
+inline constexpr int kSignatureMatchAt = 9453;    // "Peak %d match at %.2f"
+inline constexpr int kSignatureTotal = 9454;      // " (total %.2f)"
+inline constexpr int kSignatureNoMatch = 9455;    // "Peak %d no match, penalty %.2f"
+inline constexpr int kSignatureUnmatched = 9456;  // "Unmatched target, penalty %.2f"
 }  // namespace msg
 
 // The language of the built-in texts. Every numbered text has an English

@@ -13,6 +13,8 @@
 #include "platform/Host.h"
 #include "quant/CalibrationCurve.h"
 #include "quant/ComponentFile.h"
+#include "tools/Signature.h"
+#include "tools/SignatureMatch.h"
 #include "tools/UserCalc.h"
 
 namespace corv {
@@ -180,6 +182,14 @@ void Station::WirePostrun() {
   postrun_.calibration = &calibration_;
   postrun_.failed_email_dir = JoinPath(FolderPart(settings_.path()), "FailedEmails");
   postrun_.hooks.close_program = [this] { CallHook(on_close_program); };
+  // Signatures are saved to and matched in the working directory.
+  postrun_.hooks.generate_signature = [this](int ch) {
+    SaveSignature(channels_, ch, host_, nullptr);
+  };
+  postrun_.hooks.match_signatures = [this](int ch) {
+    CallHook(before_signature_match);
+    MatchSignatures(channels_, ch, {}, host_);
+  };
   postrun_.hooks.check_alarms = [this](int ch) { return CheckAlarms(alarms_, ch, true) != 0; };
   postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
     if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())

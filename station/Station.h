@@ -95,6 +95,9 @@ class Station {
 
   // A post-run QUIT asked the program to end.
   std::function<void()> on_close_program;
+  // A post-run signature matching is about to start (the desktop closes its
+  // signature dialog, whose data a new matching replaces).
+  std::function<void()> before_signature_match;
 
   // Component alarms: the flash the main window shows, and the actions the
   // desktop adds (printing, the relay window's refresh).

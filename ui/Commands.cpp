@@ -50,6 +50,12 @@ constexpr CommandSpec kCommands[] = {
      "Print the report of channel 6\nPrint channel 6", "打印通道 6 的报告\n打印通道 6"},
     {1106, File, "", TB::None, false, "P&rinter setup...", "打印机设置(&R)...",
      "Set up the printer's page\nPrinter setup", "设置打印机页面\n打印机设置"},
+    // Chromatogram signatures (File > Signatures).
+    {1131, Signatures, "Ctrl+Alt+S", TB::None, false, "&Match signatures...", "匹配特征图谱(&M)...",
+     "Match channel 1 against the stored signatures\nMatch signatures",
+     "将通道 1 与已存的特征图谱匹配\n匹配特征图谱"},
+    {1132, Signatures, "Alt+S", TB::None, false, "&Save signature...", "保存特征图谱(&S)...",
+     "Save the signature of channel 1\nSave signature", "保存通道 1 的特征图谱\n保存特征图谱"},
     {1117, File, "Q", TB::None, true, "E&xit", "退出(&X)", "Quit the program\nExit",
      "退出程序\n退出"},
     {1203, Edit, "", TB::None, false, "&Colors...", "颜色(&C)...",

@@ -56,6 +56,7 @@ enum class Menu {
   Timebase3,
   Timebase4,
   PrintChannel,
+  Signatures,
   Help
 };
 // On the manual integration bar, `separator_before` puts a separator before

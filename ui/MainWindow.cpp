@@ -50,6 +50,7 @@
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
 #include "ui/SettingsCommands.h"
+#include "ui/SignatureCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 #include "ui/ViewDialogs.h"
@@ -230,11 +231,13 @@ void MainWindow::BuildMenus() {
       // Submenus appear where their first item stands.
       const bool alt_new = c.menu == Menu::AltNew;
       const bool print = c.menu == Menu::PrintChannel;
-      QMenu* parent = menus[alt_new || print ? Menu::File : Menu::Acquisition];
-      const int title = alt_new ? text::kMenuAltNew
-                        : print ? ptext::kMenuPrintChannel
-                                : text::kMenuTimebase2 + (static_cast<int>(c.menu) -
-                                                          static_cast<int>(Menu::Timebase2));
+      const bool signatures = c.menu == Menu::Signatures;
+      QMenu* parent = menus[alt_new || print || signatures ? Menu::File : Menu::Acquisition];
+      const int title = alt_new      ? text::kMenuAltNew
+                        : print      ? ptext::kMenuPrintChannel
+                        : signatures ? SignatureMenuTitle()
+                                     : text::kMenuTimebase2 + (static_cast<int>(c.menu) -
+                                                               static_cast<int>(Menu::Timebase2));
       menus[c.menu] = parent->addMenu(T(title));
     }
     QMenu* menu = menus[c.menu];
@@ -556,6 +559,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunPrintCommand(*this, station_, id, modifiers)) return;
       if (RunDataToolCommand(*this, station_, id, modifiers)) return;
       if (RunManualCommand(*this, station_, id)) return;
+      if (RunSignatureCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

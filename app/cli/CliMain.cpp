@@ -24,6 +24,7 @@ int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -118,6 +119,14 @@ const std::vector<CliCommand>& Commands() {
        {"offset", "time-factor", "count-factor"},
        {"add"},
        RunCombine},
+      {"signature",
+       "signature save FILE.CHR [--method CON] [--out NAME.CHRSIG] | "
+       "signature match FILE.CHR [--method CON] [--dir DIR] [--json]",
+       "save a chromatogram's signature (default: its name with .CHRSIG, here), or match it\n"
+       "      against every .CHRSIG file in DIR (default here): ranked names and distances",
+       {"method", "out", "dir"},
+       {},
+       RunSignature},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "acquisition/Datalogger.h"
 #include "method/Program.h"
 #include "platform/Clock.h"
@@ -12,6 +14,7 @@
 #include "quant/ResultColumn.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
+#include "tools/Signature.h"
 
 namespace corv {
 namespace {
@@ -76,6 +79,38 @@ TEST_F(StationTest, DataloggerUsesTheComponentsCurveEverywhere) {
   // No such component: the amount counts as 0.
   c.datalogger_component = 4;
   EXPECT_DOUBLE_EQ(PeakMeasure(measure, kColDatalogger, nullptr, nullptr, c).number, 1.0);
+}
+
+// Signatures after a run are saved to and matched in the working directory:
+// a run matched against its own fresh signature scores practically 0, and a
+// dialog showing an earlier matching is told to close first.
+TEST_F(StationTest, PostrunSavesAndMatchesSignatures) {
+  Channel& c = FirstChannel();
+  c.rate_hz = 1;
+  c.data_file = "RUN001.CHR";
+  for (auto [apex, area] : {std::pair{60, 300.0}, {150, 1000.0}, {200, 450.0}}) {
+    PeakRecord r;
+    r.apex = apex;
+    r.quant_area = area;
+    c.peak_results.Insert(r);
+  }
+  int closes = 0;
+  station.before_signature_match = [&] { ++closes; };
+  const PostrunHooks& hooks = station.postrun().hooks;
+  ASSERT_TRUE(hooks.generate_signature && hooks.match_signatures);
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  hooks.generate_signature(0);
+  hooks.match_signatures(0);
+  std::filesystem::current_path(before);
+
+  const std::optional<Signature> saved = ReadSignature(dir.File("RUN001.CHRSIG"), host);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->peaks.size(), 3u);
+  EXPECT_EQ(c.matching_signature, "RUN001");
+  EXPECT_LT(c.matching_score, 0.001);
+  EXPECT_EQ(closes, 1);
 }
 
 }  // namespace

@@ -1,0 +1,465 @@
+#include "tools/SignatureMatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+
+namespace corv {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Lower bounds are shrunk by this much so that rounding in the sums they
+// stand for can never make them exceed the sums themselves.
+constexpr double kBoundSafety = 1e-9;
+
+SignaturePeak& PeakAt(Signature& s, int32_t i) {
+  return s.peaks[static_cast<size_t>(i)];
+}
+const SignaturePeak& PeakAt(const Signature& s, int32_t i) {
+  return s.peaks[static_cast<size_t>(i)];
+}
+
+struct Candidate {
+  int32_t peak;
+  double distance;
+};
+
+struct Partners {
+  int32_t before = -1, after = -1;  // stored peaks
+};
+
+// The smallest budget b for a child whose own distance is d such that any
+// child result r ≥ b gives d + r ≥ limit in floating point: a child that
+// cannot get below b cannot change its parent's best.
+double ChildBudget(double limit, double d) {
+  if (limit == kInfinity) return kInfinity;
+  double b = limit - d;
+  while (d + b < limit) b = std::nextafter(b, kInfinity);
+  return b;
+}
+
+// One stored signature against the current one.
+class Search {
+ public:
+  Search(Signature& current, Signature& stored, int32_t signature, const MatchOptions& options)
+      : cur_(current), sto_(stored), signature_(signature), options_(options) {
+    if (options_.prune) ComputeBounds();
+  }
+
+  double Run() {
+    if (cur_.size_order.empty()) return Penalties(0, 1, {});
+    return Distance(0, 1, kInfinity);
+  }
+
+ private:
+  size_t TargetCount() const { return cur_.size_order.size(); }
+  bool Recording() const { return options_.tree != nullptr && !options_.tree->cut; }
+
+  // What the rest of a branch costs at least. Targets pair in size order
+  // until one finds no partner; that one, every later target and every
+  // unpaired stored peak are then charged. A paired target costs at least
+  // the area part of its nearest stored peak (or its own penalty, if less).
+  // With e targets paired before the end, the rest costs at least
+  //   Σ paired bounds + Σ later targets' areas + the smallest stored areas
+  // left over; the bound is the least of these over every e possible.
+  void ComputeBounds() {
+    const size_t n = TargetCount();
+    pair_prefix_.assign(n + 1, 0);
+    area_suffix_.assign(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
+      const SignaturePeak& t = PeakAt(cur_, cur_.size_order[k]);
+      double least = t.rel_area;
+      if (cur_.matchable && sto_.matchable)
+        for (int32_t c : sto_.size_order) {
+          const double gap = std::fabs(PeakAt(sto_, c).rel_area - t.rel_area);
+          if (gap <= kMatchTolerance) least = std::min(least, gap);
+        }
+      pair_prefix_[k + 1] = pair_prefix_[k] + least;
+    }
+    for (size_t k = n; k-- > 0;)
+      area_suffix_[k] = area_suffix_[k + 1] + PeakAt(cur_, cur_.size_order[k]).rel_area;
+    // Stored areas smallest first: the least that m leftover peaks cost.
+    smallest_stored_.assign(1, 0);
+    for (auto it = sto_.size_order.rbegin(); it != sto_.size_order.rend(); ++it)
+      smallest_stored_.push_back(smallest_stored_.back() + PeakAt(sto_, *it).rel_area);
+  }
+
+  // The least cost of targets k.. with `unpaired` stored peaks still free.
+  double RestBound(size_t k, size_t unpaired) const {
+    const size_t n = TargetCount();
+    double bound = kInfinity;
+    for (size_t e = 0; k + e <= n && e <= unpaired; ++e) {
+      double cost = pair_prefix_[k + e] - pair_prefix_[k];
+      if (k + e < n) cost += area_suffix_[k + e] + smallest_stored_[unpaired - e];
+      bound = std::min(bound, cost);
+    }
+    return bound * (1 - kBoundSafety);
+  }
+
+  int32_t StoredPartnerOf(int32_t current_peak) const {
+    for (const SignaturePair& p : pairs_)
+      if (p.first == current_peak) return p.second;
+    return -1;
+  }
+
+  Partners FindPartners(const SignaturePeak& target) const {
+    int32_t before = -1, after = -1;
+    for (size_t i = 0; i < cur_.peaks.size(); ++i) {
+      const SignaturePeak& p = cur_.peaks[i];
+      if (!p.matched) continue;
+      if (p.std_time <= target.std_time &&
+          (before < 0 || p.std_time > PeakAt(cur_, before).std_time))
+        before = static_cast<int32_t>(i);
+      if (p.std_time >= target.std_time && (after < 0 || p.std_time < PeakAt(cur_, after).std_time))
+        after = static_cast<int32_t>(i);
+    }
+    return {before < 0 ? -1 : StoredPartnerOf(before), after < 0 ? -1 : StoredPartnerOf(after)};
+  }
+
+  // Stored peaks within reach of the target, in size order. The partners
+  // bound by their stored times, as the search has always compared them.
+  std::vector<Candidate> Candidates(const SignaturePeak& target, Partners partners) const {
+    std::vector<Candidate> out;
+    if (!cur_.matchable || !sto_.matchable) return out;
+    for (int32_t c : sto_.size_order) {
+      const SignaturePeak& p = PeakAt(sto_, c);
+      if (p.matched) continue;
+      const double f = sto_.map_slope * p.std_time + sto_.map_offset;
+      if (partners.before >= 0 && PeakAt(sto_, partners.before).std_time > f) continue;
+      if (partners.after >= 0 && f > PeakAt(sto_, partners.after).std_time) continue;
+      const double dt = f - target.std_time, da = p.rel_area - target.rel_area;
+      const double d = std::sqrt(dt * dt + da * da);
+      if (!(d <= kMatchTolerance)) continue;  // a map gone wild reaches nothing
+      out.push_back({c, d});
+    }
+    return out;
+  }
+
+  int32_t Record(MatchStep step) {
+    MatchTree& tree = *options_.tree;
+    if (tree.steps.size() >= tree.limit) {
+      tree.cut = true;
+      return -1;
+    }
+    const size_t level = static_cast<size_t>(step.level);
+    step.signature = signature_;
+    step.parent = level > 0 && level - 1 < last_at_level_.size() ? last_at_level_[level - 1] : -1;
+    const auto index = static_cast<int32_t>(tree.steps.size());
+    tree.steps.push_back(step);
+    if (last_at_level_.size() <= level) last_at_level_.resize(level + 1, -1);
+    last_at_level_[level] = index;
+    return index;
+  }
+
+  MatchStep StepFor(MatchStep::Kind kind, int depth, const SignaturePeak& target) const {
+    MatchStep s;
+    s.kind = kind;
+    s.level = depth;
+    s.target_std_time = target.std_time;
+    s.target_rel_area = target.rel_area;
+    s.map_slope = sto_.map_slope;
+    s.map_offset = sto_.map_offset;
+    return s;
+  }
+
+  void Pair(int32_t t, int32_t c) {
+    SignaturePeak& a = PeakAt(cur_, t);
+    SignaturePeak& b = PeakAt(sto_, c);
+    a.matched = b.matched = true;
+    a.partner = c;
+    b.partner = t;
+    ++depth_pairs_;
+    if (pairs_.size() < kPairTableSize) pairs_.push_back({t, c});
+  }
+
+  void Unpair(int32_t t, int32_t c) {
+    SignaturePeak& a = PeakAt(cur_, t);
+    SignaturePeak& b = PeakAt(sto_, c);
+    a.matched = b.matched = false;
+    a.partner = b.partner = -1;
+    // Pairs beyond the table were never entered.
+    if (depth_pairs_-- <= kPairTableSize) pairs_.pop_back();
+  }
+
+  // The branch of `target` (size order position k) paired with `c`.
+  double Branch(size_t k, int depth, const Candidate& c, double child_budget, int32_t item) {
+    const int32_t t = cur_.size_order[k];
+    const double slope = sto_.map_slope, offset = sto_.map_offset;
+    FitTimeMap(sto_, cur_, pairs_);
+    double v = c.distance;
+    if (k + 1 < TargetCount()) v = c.distance + Distance(k + 1, depth + 1, child_budget);
+    if (item >= 0) {
+      MatchStep& s = options_.tree->steps[static_cast<size_t>(item)];
+      s.total = v;
+      s.has_total = true;
+    }
+    Unpair(t, c.peak);
+    sto_.map_slope = slope;
+    sto_.map_offset = offset;
+    return v;
+  }
+
+  // Target k paired at distance d cannot bring its node below `limit`.
+  bool CannotWin(size_t k, double d, double limit) const {
+    if (d >= limit) return true;
+    const size_t unpaired = sto_.size_order.size() - depth_pairs_ - 1;
+    return k + 1 < TargetCount() && d + RestBound(k + 1, unpaired) >= limit;
+  }
+
+  double Distance(size_t k, int depth, double budget) {
+    const int32_t t = cur_.size_order[k];
+    const SignaturePeak& target = PeakAt(cur_, t);
+    const Partners partners = FindPartners(target);
+    std::vector<Candidate> candidates = Candidates(target, partners);
+    if (candidates.empty()) return Penalties(k, depth, partners);
+    // Unrecorded, the order of the branches does not change the smallest
+    // total; the nearest first finds a low bound soonest.
+    if (options_.prune && !Recording())
+      std::stable_sort(
+          candidates.begin(), candidates.end(),
+          [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    double best = kInfinity;
+    for (const Candidate& c : candidates) {
+      const bool record = Recording();
+      const double limit = std::min(best, budget);
+      if (options_.prune && !record && CannotWin(k, c.distance, limit)) continue;
+      Pair(t, c.peak);
+      int32_t item = -1;
+      if (record) {
+        MatchStep s = StepFor(MatchStep::Kind::kMatch, depth, target);
+        s.current_peak = t;
+        s.stored_peak = c.peak;
+        s.before = partners.before;
+        s.after = partners.after;
+        s.tolerance = s.paired = true;
+        s.value = c.distance;
+        item = Record(s);
+      }
+      // A recorded item shows its exact total, so its branch is not bounded.
+      const double child_budget =
+          options_.prune && item < 0 ? ChildBudget(limit, c.distance) : kInfinity;
+      const double v = Branch(k, depth, c, child_budget, item);
+      if (v < best) best = v;
+    }
+    return best;
+  }
+
+  // No candidate for the target at position k: it and every later current
+  // peak, then every unpaired stored peak, are charged their areas.
+  double Penalties(size_t k, int depth, Partners partners) {
+    double sum = 0;
+    for (size_t j = k; j < TargetCount(); ++j) {
+      const SignaturePeak& p = PeakAt(cur_, cur_.size_order[j]);
+      if (Recording()) {
+        MatchStep s = StepFor(MatchStep::Kind::kCurrentPenalty, depth, p);
+        s.current_peak = cur_.size_order[j];
+        s.value = p.rel_area;
+        if (j == k) {
+          s.tolerance = true;
+          s.before = partners.before;
+          s.after = partners.after;
+        }
+        Record(s);
+      }
+      sum += p.rel_area;
+    }
+    for (int32_t c : sto_.size_order) {
+      const SignaturePeak& p = PeakAt(sto_, c);
+      if (p.matched) continue;
+      if (Recording()) {
+        MatchStep s = StepFor(MatchStep::Kind::kStoredPenalty, depth, p);
+        s.stored_peak = c;
+        s.value = p.rel_area;
+        if (k < TargetCount()) {
+          const SignaturePeak& target = PeakAt(cur_, cur_.size_order[k]);
+          s.target_std_time = target.std_time;
+          s.target_rel_area = target.rel_area;
+        }
+        Record(s);
+      }
+      sum += p.rel_area;
+    }
+    return sum;
+  }
+
+ public:
+  // The level-0 item of this signature, always kept.
+  void RecordSignatureItem() {
+    if (options_.tree == nullptr) return;
+    MatchStep s;
+    s.kind = MatchStep::Kind::kSignature;
+    s.signature = signature_;
+    last_at_level_.assign(1, static_cast<int32_t>(options_.tree->steps.size()));
+    options_.tree->steps.push_back(s);
+  }
+
+ private:
+  Signature& cur_;
+  Signature& sto_;
+  int32_t signature_;
+  const MatchOptions& options_;
+  std::vector<SignaturePair> pairs_;  // the pair table
+  size_t depth_pairs_ = 0;            // pairs made, entered or not
+  // Bounds: paired-target bounds from the largest target on, target areas
+  // from each target to the smallest, stored areas summed smallest first.
+  std::vector<double> pair_prefix_, area_suffix_, smallest_stored_;
+  std::vector<int32_t> last_at_level_;  // the most recent item of each level
+};
+
+void ClearPairing(Signature& s) {
+  for (SignaturePeak& p : s.peaks) {
+    p.matched = false;
+    p.partner = -1;
+  }
+}
+
+void Rank(std::vector<Signature>& stored) {
+  std::vector<size_t> order(stored.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return stored[a].distance < stored[b].distance; });
+  for (size_t r = 0; r < order.size(); ++r) stored[order[r]].rank = static_cast<int32_t>(r + 1);
+}
+
+bool IsSignatureFileName(const std::string& name) {
+  return name.size() > kSignatureExtension.size() &&
+         EqualsNoCase(std::string_view(name).substr(name.size() - kSignatureExtension.size()),
+                      kSignatureExtension);
+}
+
+std::vector<std::string> SignatureFileNames(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(ToNativePath(dir)), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (!IsSignatureFileName(name) || it->is_directory(type_ec)) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<SignaturePair> MatchTree::PairsAt(size_t step) const {
+  std::vector<SignaturePair> pairs;
+  for (int32_t i = static_cast<int32_t>(step); i >= 0; i = steps[static_cast<size_t>(i)].parent) {
+    const MatchStep& s = steps[static_cast<size_t>(i)];
+    if (s.kind == MatchStep::Kind::kMatch) pairs.push_back({s.current_peak, s.stored_peak});
+  }
+  std::reverse(pairs.begin(), pairs.end());
+  if (pairs.size() > kPairTableSize) pairs.resize(kPairTableSize);
+  return pairs;
+}
+
+void FitTimeMap(Signature& stored, const Signature& current, std::span<const SignaturePair> pairs) {
+  const size_t n = pairs.size();
+  if (n == 0) return;
+  if (n == 1) {
+    const double offset =
+        PeakAt(current, pairs[0].first).std_time - PeakAt(stored, pairs[0].second).std_time;
+    if (std::isfinite(offset)) stored.map_offset = offset;
+    return;
+  }
+  double sa = 0, sb = 0, saa = 0, sab = 0;
+  for (const SignaturePair& p : pairs) {
+    const double a = PeakAt(stored, p.second).std_time, b = PeakAt(current, p.first).std_time;
+    sa += a;
+    sb += b;
+    saa += a * a;
+    sab += a * b;
+  }
+  const double nn = static_cast<double>(n);
+  const double det = nn * saa - sa * sa;
+  if (det == 0) return;
+  const double slope = (nn * sab - sa * sb) / det;
+  const double offset = (saa * sb - sab * sa) / det;
+  if (!std::isfinite(slope) || !std::isfinite(offset)) return;
+  stored.map_slope = slope;
+  stored.map_offset = offset;
+}
+
+double MatchDistance(Signature& current, Signature& stored, int32_t signature,
+                     const MatchOptions& options) {
+  ClearPairing(current);
+  ClearPairing(stored);
+  Search search(current, stored, signature, options);
+  search.RecordSignatureItem();
+  return search.Run();
+}
+
+void MatchAll(Signature& current, std::vector<Signature>& stored, const MatchOptions& options) {
+  NumberPeaks(current);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    NumberPeaks(stored[i]);
+    stored[i].distance = MatchDistance(current, stored[i], static_cast<int32_t>(i), options);
+  }
+  Rank(stored);
+}
+
+std::vector<Signature> ReadStoredSignatures(const std::string& dir, Host& host) {
+  std::vector<Signature> stored;
+  for (const std::string& name : SignatureFileNames(dir)) {
+    std::optional<Signature> s = ReadSignature(dir.empty() ? name : JoinPath(dir, name), host);
+    if (s) stored.push_back(std::move(*s));
+  }
+  return stored;
+}
+
+bool MatchSignatures(ChannelTable& table, int channel, const std::string& dir, Host& host,
+                     SignatureMatch* keep) {
+  std::optional<Signature> current = MakeSignature(table[channel], table.timing_rate());
+  if (!current) return false;
+  SignatureMatch local;
+  SignatureMatch& match = keep != nullptr ? *keep : local;
+  match.current = std::move(*current);
+  match.stored = ReadStoredSignatures(dir, host);
+  match.tree.steps.clear();
+  match.tree.cut = false;
+  MatchAll(match.current, match.stored,
+           MatchOptions{.prune = true, .tree = keep != nullptr ? &match.tree : nullptr});
+  Channel& c = table[channel];
+  c.matching_signature.clear();
+  c.matching_score = 0;
+  for (const Signature& s : match.stored) {
+    if (s.rank != 1) continue;
+    c.matching_signature = s.name;
+    c.matching_score = s.distance;
+  }
+  return true;
+}
+
+std::string StepText(const SignatureMatch& match, const MatchStep& step) {
+  switch (step.kind) {
+    case MatchStep::Kind::kSignature: {
+      const Signature& s = match.stored[static_cast<size_t>(step.signature)];
+      const std::string item =
+          Message(msg::kSignatureItem, {std::string_view(s.name), int64_t{s.peak_count}});
+      if (s.rank == 0) return item;
+      return Message(msg::kSignatureRanked, {int64_t{s.rank}, std::string_view(item), s.distance});
+    }
+    case MatchStep::Kind::kMatch: {
+      const int64_t number = PeakAt(match.current, step.current_peak).number;
+      std::string text = Message(msg::kSignatureMatchAt, {number, step.value});
+      if (step.has_total) text += Message(msg::kSignatureTotal, {step.total});
+      return text;
+    }
+    case MatchStep::Kind::kCurrentPenalty:
+      return Message(msg::kSignatureNoMatch,
+                     {int64_t{PeakAt(match.current, step.current_peak).number}, step.value});
+    case MatchStep::Kind::kStoredPenalty:
+      return Message(msg::kSignatureUnmatched, {step.value});
+  }
+  return {};
+}
+
+}  // namespace corv
