@@ -16,6 +16,10 @@ class LibraryLoader;
 class Station;
 }  // namespace corv
 
+namespace corv::view {
+class ThreeDList;
+}
+
 namespace corv::ui {
 
 class MainWindow;
@@ -78,6 +82,7 @@ class DesktopProgram {
   std::string settings_path_;
   std::unique_ptr<Station> station_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<view::ThreeDList> three_d_list_ = std::make_unique<view::ThreeDList>();
   // Ends first, taking its hooks out of the station.
   std::unique_ptr<PrintRunner> printing_;
   StartupSeams seams_;

@@ -47,6 +47,7 @@
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
 #include "ui/SettingsCommands.h"
+#include "ui/ThreeDCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 #include "ui/ViewDialogs.h"
@@ -540,6 +541,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunSettingsCommand(*this, station_, id, modifiers)) return;
       if (RunResultsCommand(*this, station_, id, modifiers)) return;
       if (RunPrintCommand(*this, station_, id, modifiers)) return;
+      if (RunThreeDCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

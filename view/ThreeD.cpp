@@ -76,6 +76,16 @@ void AddThreeDEntry(ThreeDList& list, const Channel& channel, ThreeDSettings& se
   settings.max_x = list.SmallestCount();
 }
 
+void EntryToChannel(const ThreeDEntry& entry, Channel& channel) {
+  FreeSampleBuffer(channel);
+  channel.samples = entry.samples;
+  channel.capacity = static_cast<int32_t>(channel.samples.size());
+  channel.sample_count = std::clamp(entry.sample_count, 0, channel.capacity);
+  channel.sample_interval = entry.sample_interval;
+  channel.run_length = entry.run_length;
+  channel.previous_runs.reset();
+}
+
 GraphData BuildGraphData(const ThreeDList& list, const ThreeDSettings& settings) {
   GraphData g;
   BuildGraphData(list, settings, g);

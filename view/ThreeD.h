@@ -65,6 +65,11 @@ class ThreeDList {
 // common length.
 void AddThreeDEntry(ThreeDList& list, const Channel& channel, ThreeDSettings& settings);
 
+// "To channel 1": the channel's samples and integration results give way to
+// a copy of the entry's samples, with its sample interval and run length;
+// the channel's previous runs are dropped.
+void EntryToChannel(const ThreeDEntry& entry, Channel& channel);
+
 // What the scene is drawn from.
 struct GraphData {
   // trace_count x point_count points (x, y, z): x the index in the window,
