@@ -140,7 +140,7 @@ void DesktopProgram::WireStation() {
     return window_ && window_->view()->SavePicture(channel, path);
   };
   // The 3D display's list lives as long as the program, window open or not.
-  UseThreeDList(three_d_list_.get());
+  UseThreeDList(&three_d_list_);
   WireThreeD(s);
   // A post-run QUIT has made the program unattended: the window closes
   // without asking once the tick that ran post-run is over.

@@ -97,7 +97,13 @@ bool LoadThreeDList(const std::string& path, const std::string& working_dir, Thr
   list.Clear();
   std::vector<std::string> paths;
   paths.reserve(names->size());
-  for (const std::string& name : *names) paths.push_back(JoinPath(working_dir, name));
+  // Runs are stored by name alone: a list saved beside its runs loads from
+  // there wherever the working directory is.
+  const std::string list_dir = FolderPart(path);
+  for (const std::string& name : *names) {
+    const std::string beside = JoinPath(list_dir, name);
+    paths.push_back(FileExists(ToNativePath(beside)) ? beside : JoinPath(working_dir, name));
+  }
   AddThreeDFiles(paths, list, settings, channels, hooks);
   return true;
 }

@@ -42,8 +42,9 @@ bool SaveThreeDList(const std::string& path, const ThreeDList& list, Host& host)
 // opened or is of another kind.
 std::optional<std::vector<std::string>> ReadThreeDListNames(const std::string& path, Host& host);
 
-// Empties the list and adds every file the list file names (relative names
-// under `working_dir`). False when the list file could not be read; the
+// Empties the list and adds every file the list file names (a relative
+// name from the list file's folder when it is there, else under
+// `working_dir`). False when the list file could not be read; the
 // list is then left as it was.
 bool LoadThreeDList(const std::string& path, const std::string& working_dir, ThreeDList& list,
                     ThreeDSettings& settings, const ChannelTable& channels,

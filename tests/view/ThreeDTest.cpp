@@ -408,5 +408,23 @@ TEST(ThreeDListFile, SaveLoadAndAutosave) {
             "\xEF\xBB\xBF<TYPE>=3D\r\n" + dir.File("A.CHR") + "\r\r\nB.CHR\r\r\nC.CHR\r\r\n");
 }
 
+TEST(ThreeDListFile, RunsBesideTheListLoadFromThereOthersFromTheWorkingDirectory) {
+  test::TempDir dir;
+  HeadlessHost host;
+  test::WriteFileBytes(dir.File("HERE.CHR"), "x");
+  test::WriteFileBytes(dir.File("L.3D"), "<TYPE>=3D\r\nHERE.CHR\r\r\nELSEWHERE.CHR\r\r\n");
+  std::vector<std::string> loads;
+  ThreeDFileHooks hooks;
+  hooks.load_channel6 = [&](const std::string& path, bool) {
+    loads.push_back(path);
+    return false;
+  };
+  ThreeDList list;
+  ThreeDSettings s;
+  ChannelTable channels;
+  ASSERT_TRUE(LoadThreeDList(dir.File("L.3D"), "/work/dir", list, s, channels, hooks, host));
+  EXPECT_EQ(loads, (std::vector<std::string>{dir.File("HERE.CHR"), "/work/dir/ELSEWHERE.CHR"}));
+}
+
 }  // namespace
 }  // namespace corv::view
