@@ -344,25 +344,25 @@ void AddQuad(std::vector<SceneVertex>& out, const SceneVertex& a, const SceneVer
 // One vertex per point; the contour types flatten the surface at the top
 // and bottom of the cube.
 void AddPoints(const GraphData& g, const AxisRanges& r, SceneGeometry& scene) {
-  const int T = g.trace_count, P = g.point_count;
+  const int T = g.trace_count, P = static_cast<int>(scene.columns.size());
   const double x_span = r.x_hi - r.x_lo, y_span = r.y_hi - r.y_lo;
   const bool flatten = g.display_type != 0;
   scene.points.resize(static_cast<size_t>(T) * static_cast<size_t>(P));
   SceneVertex* out = scene.points.data();
   for (int k = 0; k < T; ++k) {
     const float z = TraceDepth(k, T);
-    for (int j = 0; j < P; ++j, ++out) {
+    for (const int32_t j : scene.columns) {
       const double h = (g.y(k, j) - r.y_lo) / y_span;
       float y = static_cast<float>(h - 0.5);
       if (flatten) y = std::clamp(y, -0.5f, 0.5f);
-      *out = Vertex(static_cast<float>((g.x(k, j) - r.x_lo) / x_span - 0.5), y, z,
-                    PointColour(g, k, h));
+      *out++ = Vertex(static_cast<float>((g.x(k, j) - r.x_lo) / x_span - 0.5), y, z,
+                      PointColour(g, k, h));
     }
   }
 }
 
 void AddContours(const GraphData& g, SceneGeometry& scene) {
-  const int T = g.trace_count, P = g.point_count;
+  const int T = g.trace_count, P = static_cast<int>(scene.columns.size());
   const int s = std::max(1, P / 30);
   const size_t quads = static_cast<size_t>(T - 1) * static_cast<size_t>(P - 1);
   scene.flat_quads.reserve(6 * quads);
@@ -390,6 +390,42 @@ void AddContours(const GraphData& g, SceneGeometry& scene) {
 
 }  // namespace
 
+void SceneColumns(const GraphData& g, int max_columns, std::vector<int32_t>& columns) {
+  columns.clear();
+  const int P = g.point_count, T = g.trace_count;
+  if (max_columns <= 0 || P <= max_columns) {
+    columns.resize(static_cast<size_t>(P));
+    for (int j = 0; j < P; ++j) columns[static_cast<size_t>(j)] = j;
+    return;
+  }
+  // Each bucket keeps where the highest and the lowest sample of any trace
+  // lie, in time order, so that no peak or dip vanishes; the window's ends
+  // stay where they are.
+  const int buckets = std::max(1, (max_columns - 2) / 2);
+  std::vector<float> top(static_cast<size_t>(P)), bottom(static_cast<size_t>(P));
+  for (int j = 0; j < P; ++j)
+    top[static_cast<size_t>(j)] = bottom[static_cast<size_t>(j)] = g.y(0, j);
+  for (int k = 1; k < T; ++k)
+    for (int j = 0; j < P; ++j) {
+      const float v = g.y(k, j);
+      top[static_cast<size_t>(j)] = std::max(top[static_cast<size_t>(j)], v);
+      bottom[static_cast<size_t>(j)] = std::min(bottom[static_cast<size_t>(j)], v);
+    }
+  columns.push_back(0);
+  for (int b = 0; b < buckets; ++b) {
+    const int from = static_cast<int>(int64_t{P} * b / buckets);
+    const int to = static_cast<int>(int64_t{P} * (b + 1) / buckets);
+    int hi = from, lo = from;
+    for (int j = from; j < to; ++j) {
+      if (top[static_cast<size_t>(j)] > top[static_cast<size_t>(hi)]) hi = j;
+      if (bottom[static_cast<size_t>(j)] < bottom[static_cast<size_t>(lo)]) lo = j;
+    }
+    for (const int j : {std::min(hi, lo), std::max(hi, lo)})
+      if (j > columns.back()) columns.push_back(j);
+  }
+  if (columns.back() != P - 1) columns.push_back(P - 1);
+}
+
 QuadCells ContourCells(float y_kj, float y_kj1, float y_k1j, float y_k1j1) {
   const float across = std::max(std::fabs(y_k1j - y_kj), std::fabs(y_k1j1 - y_kj1));
   const float along = std::max(std::fabs(y_kj1 - y_kj), std::fabs(y_k1j1 - y_k1j));
@@ -397,22 +433,23 @@ QuadCells ContourCells(float y_kj, float y_kj1, float y_k1j, float y_k1j1) {
 }
 
 SceneGeometry BuildScene(const GraphData& g, const AxisRanges& r, double start_minutes,
-                         double end_minutes) {
+                         double end_minutes, int max_columns) {
   SceneGeometry scene;
-  BuildScene(g, r, start_minutes, end_minutes, scene);
+  BuildScene(g, r, start_minutes, end_minutes, scene, max_columns);
   return scene;
 }
 
 void BuildScene(const GraphData& g, const AxisRanges& r, double start_minutes, double end_minutes,
-                SceneGeometry& scene) {
+                SceneGeometry& scene, int max_columns) {
   for (auto* v : {&scene.points, &scene.triangles, &scene.lines}) v->clear();
   for (auto* v : {&scene.trace_lines, &scene.flat_quads, &scene.height_quads, &scene.grid_lines})
     v->clear();
+  scene.columns.clear();
   scene.labels.clear();
   AddQuad(scene.triangles, Vertex(-0.5f, -0.5f, -0.5f, kFloorGrey),
           Vertex(0.5f, -0.5f, -0.5f, kFloorGrey), Vertex(0.5f, -0.5f, 0.5f, kFloorGrey),
           Vertex(-0.5f, -0.5f, 0.5f, kFloorGrey));
-  const int T = g.trace_count, P = g.point_count;
+  const int T = g.trace_count;
   if (T > 0 && end_minutes > start_minutes) {
     for (double t = std::ceil(start_minutes); t <= std::floor(end_minutes); t += 1) {
       const float x = static_cast<float>((t - start_minutes) / (end_minutes - start_minutes) - 0.5);
@@ -423,6 +460,8 @@ void BuildScene(const GraphData& g, const AxisRanges& r, double start_minutes, d
     }
   }
   if (g.has_data) {
+    SceneColumns(g, max_columns, scene.columns);
+    const int P = static_cast<int>(scene.columns.size());
     AddPoints(g, r, scene);
     if (g.display_type == 0) {
       scene.trace_lines.reserve(2 * static_cast<size_t>(T) * static_cast<size_t>(P));

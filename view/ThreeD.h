@@ -176,6 +176,9 @@ struct SceneLabel {
 // provoking vertex), except `height_quads`, whose pixels take HeightColour
 // of their own height: the limit of cutting a quad into ever smaller cells.
 struct SceneGeometry {
+  // The window's points drawn, in time order (all of them up to the column
+  // limit); `points` holds these columns of every trace.
+  std::vector<int32_t> columns;
   std::vector<SceneVertex> points;
   std::vector<uint32_t> trace_lines;   // line mode: pairs (j + 1, j) keep point j's colour
   std::vector<uint32_t> flat_quads;    // triangles ending on corner (k, j): the quad's colour
@@ -208,11 +211,21 @@ struct QuadCells {
 };
 QuadCells ContourCells(float y_kj, float y_kj1, float y_k1j, float y_k1j1);
 
+// A window of many more points than a picture has pixels across is drawn
+// from fewer columns: beyond this, each stretch keeps only where the
+// highest and lowest sample of any trace lie. Drawing every point of ten
+// minutes at 100 Hz for twenty runs would take seconds a frame in software.
+inline constexpr int kSceneMaxColumns = 2048;
+
+// The columns drawn of a window (see kSceneMaxColumns); all of them when
+// `max_columns` is 0 or the window is no wider.
+void SceneColumns(const GraphData& graph, int max_columns, std::vector<int32_t>& columns);
+
 // Builds every primitive of the scene; the window's start and end in minutes
 // place the minute ticks.
 SceneGeometry BuildScene(const GraphData& graph, const AxisRanges& ranges, double start_minutes,
-                         double end_minutes);
+                         double end_minutes, int max_columns = kSceneMaxColumns);
 void BuildScene(const GraphData& graph, const AxisRanges& ranges, double start_minutes,
-                double end_minutes, SceneGeometry& scene);
+                double end_minutes, SceneGeometry& scene, int max_columns = kSceneMaxColumns);
 
 }  // namespace corv::view

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/HeadlessHost.h"
@@ -339,6 +340,34 @@ TEST(ThreeDScene, LinesContoursGridAndBars) {
     EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z));
   EXPECT_FLOAT_EQ(bars.triangles[6].x, 0.5f);
   EXPECT_FLOAT_EQ(bars.triangles[8].y, 0.5f);  // area 1 reaches the top
+}
+
+TEST(ThreeDScene, WideWindowsKeepEveryPeakAndDipInFewerColumns) {
+  ThreeDList list;
+  ThreeDSettings s;
+  std::vector<Sample> flat(10000, 1000), spiky(10000, 1000);
+  spiky[4321] = 900000;  // one-sample peak and dip in the second run only
+  spiky[7777] = -900000;
+  AddThreeDEntry(list, MakeRun(flat), s);
+  AddThreeDEntry(list, MakeRun(spiky), s);
+  const GraphData g = BuildGraphData(list, s);
+  std::vector<int32_t> columns;
+  SceneColumns(g, 100, columns);
+  EXPECT_LE(columns.size(), 100u);
+  EXPECT_EQ(columns.front(), 0);
+  EXPECT_EQ(columns.back(), 9999);
+  EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
+  EXPECT_NE(std::find(columns.begin(), columns.end(), 4321), columns.end());
+  EXPECT_NE(std::find(columns.begin(), columns.end(), 7777), columns.end());
+  // The scene's points are those columns of every trace, at their own x.
+  const SceneGeometry scene = BuildScene(g, AxisRangesFor(g, {}), 0, 1, 100);
+  ASSERT_EQ(scene.points.size(), 2 * columns.size());
+  const size_t peak =
+      static_cast<size_t>(std::find(columns.begin(), columns.end(), 4321) - columns.begin());
+  EXPECT_NEAR(scene.points[columns.size() + peak].x, 4321.0 / 9999.0 - 0.5, 1e-5);
+  // Up to the limit every point is drawn.
+  SceneColumns(g, 0, columns);
+  EXPECT_EQ(columns.size(), 10000u);
 }
 
 TEST(ThreeDListFile, ScanRule) {
