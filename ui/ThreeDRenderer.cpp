@@ -228,7 +228,9 @@ void ThreeDRenderer::Draw(const QMatrix4x4& matrix, const QColor& background, fl
   glDisable(GL_CULL_FACE);
   glEnable(GL_LINE_SMOOTH);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The picture stays opaque: a window's framebuffer is composed as
+  // premultiplied, and smoothed line edges would otherwise tint it.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glLineWidth(line_width);
   program_->bind();
   program_->setUniformValue(loc_matrix_, matrix);
@@ -236,7 +238,12 @@ void ThreeDRenderer::Draw(const QMatrix4x4& matrix, const QColor& background, fl
   program_->setUniformValue(loc_mode_, kVertexColour);
 
   glBindVertexArray(vao_extra_);
+  // The floor lies just behind what is drawn on it: traces along the
+  // baseline and the ticks would otherwise fight it for the same depth.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
   if (triangles_ > 0) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles_));
+  glDisable(GL_POLYGON_OFFSET_FILL);
   if (lines_ > 0)
     glDrawArrays(GL_LINES, static_cast<GLint>(triangles_), static_cast<GLsizei>(lines_));
 

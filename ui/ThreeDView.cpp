@@ -7,14 +7,50 @@
 
 namespace corv::ui {
 
+namespace {
+
+class LabelLayer : public QWidget {
+ public:
+  LabelLayer(QWidget* parent, std::function<void(QPainter&)> paint)
+      : QWidget(parent), paint_(std::move(paint)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paint_(painter);
+  }
+
+ private:
+  std::function<void(QPainter&)> paint_;
+};
+
+}  // namespace
+
 ThreeDView::ThreeDView(QWidget* parent) : QOpenGLWidget(parent) {
   setObjectName("ThreeDView");
   setFormat(ThreeDSurfaceFormat());
   setMinimumSize(200, 150);
   redraw_ = new QTimer(this);
   redraw_->setSingleShot(true);
-  connect(redraw_, &QTimer::timeout, this, [this] { update(); });
+  connect(redraw_, &QTimer::timeout, this, [this] { Redraw(); });
   since_draw_.start();
+  labels_ = new LabelLayer(this, [this](QPainter& painter) {
+    if (scene_ != nullptr)
+      DrawLabels(painter, *scene_, SceneMatrix(camera_, width(), height()), size(), 1);
+  });
+}
+
+void ThreeDView::Redraw() {
+  update();
+  labels_->update();
+}
+
+void ThreeDView::resizeEvent(QResizeEvent* event) {
+  QOpenGLWidget::resizeEvent(event);
+  labels_->setGeometry(rect());
 }
 
 ThreeDView::~ThreeDView() {
@@ -31,12 +67,12 @@ void ThreeDView::ReleaseGl() {
 void ThreeDView::SetScene(const view::SceneGeometry* scene) {
   scene_ = scene;
   uploaded_ = false;
-  update();
+  Redraw();
 }
 
 void ThreeDView::SetBackground(const QColor& colour) {
   background_ = colour;
-  update();
+  Redraw();
 }
 
 void ThreeDView::initializeGL() {
@@ -58,10 +94,6 @@ void ThreeDView::paintGL() {
   const QMatrix4x4 matrix = SceneMatrix(camera_, w, h);
   renderer_.Draw(matrix, background_, 1.0f, w, h);
   since_draw_.restart();
-  if (scene_ != nullptr && !scene_->labels.empty()) {
-    QPainter painter(this);
-    DrawLabels(painter, *scene_, SceneMatrix(camera_, width(), height()), size(), 1);
-  }
 }
 
 QImage ThreeDView::RenderImage(QSize size, const ThreeDCamera& camera, const QColor& background,
@@ -82,7 +114,7 @@ void ThreeDView::RedrawSoon() {
   const qint64 waited = since_draw_.elapsed();
   if (waited >= kRedrawMs) {
     redraw_->stop();
-    update();
+    Redraw();
   } else if (!redraw_->isActive()) {
     // The last move still shows once the pause is over.
     redraw_->start(static_cast<int>(kRedrawMs - waited));
@@ -113,7 +145,7 @@ void ThreeDView::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     unsetCursor();
     redraw_->stop();
-    update();
+    Redraw();
     return;
   }
   if (event->button() == Qt::RightButton && on_right_release) {

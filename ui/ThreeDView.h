@@ -44,8 +44,10 @@ class ThreeDView : public QOpenGLWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void resizeEvent(QResizeEvent* event) override;
   void ReleaseGl();
   void RedrawSoon();
+  void Redraw();
 
   ThreeDRenderer renderer_;
   const view::SceneGeometry* scene_ = nullptr;
@@ -56,6 +58,9 @@ class ThreeDView : public QOpenGLWidget {
   QPoint last_;
   QElapsedTimer since_draw_;
   QTimer* redraw_ = nullptr;
+  // The labels, painted by the raster engine on a see-through layer above
+  // the OpenGL picture.
+  QWidget* labels_ = nullptr;
 };
 
 }  // namespace corv::ui
