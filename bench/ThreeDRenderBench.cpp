@@ -4,7 +4,9 @@
 // renderer:
 //   xvfb-run -a build/release/bench/bench_three_d_render
 // The goal: a rebuild plus one frame of contours and grid under 100 ms, and
-// each redraw of the line style while rotating under 30 ms.
+// each redraw of the line style while rotating under 30 ms. On a busy
+// machine LP_NUM_THREADS=0 keeps Mesa's drawing on the calling thread, so
+// the CPU column shows the whole work of a frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
