@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   locales
-  qt6-base-dev fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
+  qt6-base-dev libqt6opengl6-dev fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
   poppler-utils
 )
 

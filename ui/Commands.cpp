@@ -204,6 +204,10 @@ constexpr CommandSpec kCommands[] = {
      "Edit the channel's integration parameters\nIntegration", "编辑通道的积分参数\n积分"},
     {5009, None, "", TB::None, false, "&Postrun...", "运行后(&P)...",
      "Edit the channel's post-run actions\nPostrun", "编辑通道的运行后操作\n运行后"},
+    // The 3D display (last: its window takes the keyboard once open).
+    {1310, View, "3", TB::Main, false, "&3D display...", "三维显示(&3)...",
+     "Open or close the 3D display of stacked runs\n3D display",
+     "打开或关闭叠放运行的三维显示\n三维显示"},
 };
 
 }  // namespace

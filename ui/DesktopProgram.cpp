@@ -28,6 +28,8 @@
 #include "ui/Printing.h"
 #include "ui/QtHost.h"
 #include "ui/SettingsCommands.h"
+#include "ui/ThreeDCommands.h"
+#include "ui/ThreeDDialog.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 #include "view/StationView.h"
@@ -87,6 +89,8 @@ DesktopProgram::DesktopProgram(QtHost& host, const Clock& clock, DesktopOptions 
 
 DesktopProgram::~DesktopProgram() {
   Exit();
+  if (ThreeDDialog* window = OpenThreeDWindow()) delete window;
+  UseThreeDList(nullptr);
   host_.on_trace = nullptr;
   host_.on_redraw = nullptr;
   host_.on_window_refresh = nullptr;
@@ -135,6 +139,9 @@ void DesktopProgram::WireStation() {
   s.postrun().hooks.save_picture = [this](int channel, const std::string& path) {
     return window_ && window_->view()->SavePicture(channel, path);
   };
+  // The 3D display's list lives as long as the program, window open or not.
+  UseThreeDList(&three_d_list_);
+  WireThreeD(s);
   // A post-run QUIT has made the program unattended: the window closes
   // without asking once the tick that ran post-run is over.
   s.on_close_program = [this] {

@@ -9,6 +9,7 @@
 #include "method/StartupCommandLine.h"
 #include "station/InstallationLock.h"
 #include "station/Startup.h"
+#include "view/ThreeD.h"
 
 namespace corv {
 class Clock;
@@ -78,6 +79,8 @@ class DesktopProgram {
   std::string settings_path_;
   std::unique_ptr<Station> station_;
   std::unique_ptr<MainWindow> window_;
+  // The 3D display's runs, kept while its window is closed.
+  view::ThreeDList three_d_list_;
   // Ends first, taking its hooks out of the station.
   std::unique_ptr<PrintRunner> printing_;
   StartupSeams seams_;

@@ -14,6 +14,7 @@ constexpr int kSize = 24;
 constexpr int kChannelsButton = 1200;  // the Channels dialog
 constexpr int kResultsButton = 1300;   // the results window
 constexpr int kPrintButton = 1105;
+constexpr int kThreeDButton = 1310;  // the 3D display
 
 QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
@@ -276,6 +277,17 @@ QIcon Draw(int command) {
       p.setPen(QPen(QColor(20, 20, 20), 1.4));
       p.drawLine(QPointF(5, 18.5), QPointF(19, 18.5));
       break;
+    case kThreeDButton: {
+      // Runs stacked one behind the other on a slanted floor.
+      p.setPen(QPen(QColor(120, 120, 120), 1));
+      p.setBrush(QColor(215, 215, 215));
+      QPolygonF floor;
+      floor << QPointF(2, 21) << QPointF(16, 21) << QPointF(22, 15) << QPointF(8, 15);
+      p.drawPolygon(floor);
+      const QColor colours[] = {{200, 40, 30}, {0, 150, 60}, {0, 90, 200}};
+      for (int i = 0; i < 3; ++i) Trace(p, QRectF(7.5 - i * 2.5, 4 + i * 2.5, 13, 11), colours[i]);
+      break;
+    }
     case cmd::kUnzoom:
       p.setPen(QPen(QColor(60, 60, 60), 2));
       p.setBrush(QColor(230, 240, 250));

@@ -51,6 +51,7 @@
 #include "ui/ResultsCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/SignatureCommands.h"
+#include "ui/ThreeDCommands.h"
 #include "ui/TooltipTable.h"
 #include "ui/UiTexts.h"
 #include "ui/ViewDialogs.h"
@@ -560,6 +561,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunDataToolCommand(*this, station_, id, modifiers)) return;
       if (RunManualCommand(*this, station_, id)) return;
       if (RunSignatureCommand(*this, station_, id, modifiers)) return;
+      if (RunThreeDCommand(*this, station_, id, modifiers)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

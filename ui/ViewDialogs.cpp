@@ -6,6 +6,7 @@
 #include "ui/QuantDialogs.h"
 #include "ui/RecordDialogs.h"
 #include "ui/ResultsCommands.h"
+#include "ui/ThreeDCommands.h"
 
 namespace corv::ui {
 
@@ -22,6 +23,7 @@ constexpr int kIntegrationItem = 5008;
 constexpr int kPostrunItem = 5009;
 constexpr int kAddManyItem = 5016;
 constexpr int kResultsItem = 5022;
+constexpr int kAddToThreeDItem = 5021;
 
 }  // namespace
 
@@ -37,6 +39,7 @@ bool ViewDialogAvailable(int item) {
     case kPostrunItem:
     case kAddManyItem:
     case kResultsItem:
+    case kAddToThreeDItem:
       return true;
     default:
       return false;
@@ -67,6 +70,9 @@ bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, in
     case kResultsItem:
       // The caller has made the channel the print channel.
       ToggleResults(parent, station);
+      return false;
+    case kAddToThreeDItem:
+      AddToThreeD(station, channel, false);
       return false;
     default:
       return false;

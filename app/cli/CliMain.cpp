@@ -25,6 +25,7 @@ int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -127,6 +128,13 @@ const std::vector<CliCommand>& Commands() {
        {"method", "out", "dir"},
        {},
        RunSignature},
+      {"threed",
+       "threed list OUT.3D FILE... [--json] | threed show LIST.3D [--json]",
+       "write a 3D display list of chromatogram files, or load one as the 3D display does and\n"
+       "      print its entries, time window, axis ranges and normalised mean signals",
+       {},
+       {},
+       RunThreeD},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",
