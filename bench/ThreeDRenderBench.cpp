@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/ThreeDRuns.h"
 #include "ui/ThreeDRenderer.h"
 #include "view/ThreeD.h"
 
@@ -33,22 +34,8 @@ constexpr int kWidth = 800, kHeight = 600;
 
 const ThreeDList& TwentyRuns() {
   static const ThreeDList list = [] {
-    ThreeDList l;
     ThreeDSettings settings;
-    constexpr int kSamples = 360000;
-    for (int r = 0; r < 20; ++r) {
-      Channel c;
-      c.samples.resize(kSamples);
-      for (int i = 0; i < kSamples; ++i) {
-        double v = 2000.0 + 0.01 * i + 30.0 * std::sin(i * 0.37 + r);
-        const double t = std::fmod(i + 50.0 * r, 4000.0) - 2000.0;
-        v += 400000.0 * std::exp(-0.5 * (t / 150.0) * (t / 150.0));
-        c.samples[static_cast<size_t>(i)] = static_cast<Sample>(v);
-      }
-      c.capacity = c.sample_count = kSamples;
-      AddThreeDEntry(l, c, settings);
-    }
-    return l;
+    return corv::bench::TwentyOneHourRuns(settings);
   }();
   return list;
 }

@@ -24,8 +24,12 @@ namespace corv::ui {
 
 namespace {
 
+using parts::Numbered;
 using parts::Q;
 using parts::T;
+QComboBox* ChannelList(QWidget* parent, int id, int32_t channel = 0) {
+  return parts::ChannelNumberList(parent, id, channel);
+}
 
 constexpr int kTitle = 20362;     // "Subtract/add channels"
 constexpr int kSubtract = 20363;  // "Subtract"
@@ -51,18 +55,6 @@ void RegisterAddSubtractTexts() {
       {kPreview, "Preview", "预览"},
       {kReset, "Reset", "重置"},
   });
-}
-
-template <typename W>
-W* Numbered(W* widget, int id) {
-  widget->setProperty(kControlIdProperty, id);
-  return widget;
-}
-
-QComboBox* ChannelList(QWidget* parent, int id) {
-  auto* list = Numbered(new QComboBox(parent), id);
-  for (int k = 1; k <= kChannelCount; ++k) list->addItem(QString::number(k));
-  return list;
 }
 
 QSlider* Slider(QWidget* parent, int id, int min, int max) {

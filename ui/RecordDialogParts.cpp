@@ -1,10 +1,18 @@
 #include "ui/RecordDialogParts.h"
 
+#include "core/Channel.h"
 #include "ui/DialogRegistry.h"
 #include "ui/RecordTexts.h"
 #include "ui/UiTexts.h"
 
 namespace corv::ui::parts {
+
+QComboBox* ChannelNumberList(QWidget* parent, int id, int32_t channel) {
+  auto* list = Numbered(new QComboBox(parent), id);
+  for (int k = 1; k <= kChannelCount; ++k) list->addItem(QString::number(k));
+  list->setCurrentIndex(channel >= 0 && channel < kChannelCount ? channel : 0);
+  return list;
+}
 
 QPushButton* Button(QWidget* parent, int text_number, int id) {
   auto* b = new QPushButton(T(text_number), parent);

@@ -3,6 +3,7 @@
 // fields carrying their control numbers, the OK/Cancel row, line-break
 // conversion between the edit controls and the records, and the questions.
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "core/Messages.h"
 #include "platform/Host.h"
+#include "ui/DialogRegistry.h"
 
 namespace corv::ui::parts {
 
@@ -29,6 +31,16 @@ inline QString T(int number) {
 inline std::string S(const QString& s) {
   return s.toStdString();
 }
+
+// A control with its number for tooltips (and tests).
+template <typename W>
+W* Numbered(W* widget, int id) {
+  widget->setProperty(kControlIdProperty, id);
+  return widget;
+}
+
+// A list of the channel numbers 1 to 6 with `channel` (0..5) chosen.
+QComboBox* ChannelNumberList(QWidget* parent, int id, int32_t channel = 0);
 
 // A push button with its control number (tooltips) and object name "button<id>".
 QPushButton* Button(QWidget* parent, int text_number, int id);

@@ -18,7 +18,11 @@ namespace corv::ui {
 
 namespace {
 
+using parts::Numbered;
 using parts::T;
+QComboBox* ChannelList(QWidget* parent, int id, int32_t channel = 0) {
+  return parts::ChannelNumberList(parent, id, channel);
+}
 
 constexpr int kTitle = 20350;    // "Data smoothing"
 constexpr int kLabels = 20351;   // 20351..20356 the six field labels
@@ -41,19 +45,6 @@ void RegisterSmoothTexts() {
       {kApply, "Apply", "应用"},
       {kClose, "Close", "关闭"},
   });
-}
-
-template <typename W>
-W* Numbered(W* widget, int id) {
-  widget->setProperty(kControlIdProperty, id);
-  return widget;
-}
-
-QComboBox* ChannelList(QWidget* parent, int id, int32_t channel) {
-  auto* list = Numbered(new QComboBox(parent), id);
-  for (int k = 1; k <= kChannelCount; ++k) list->addItem(QString::number(k));
-  list->setCurrentIndex(channel >= 0 && channel < kChannelCount ? channel : 0);
-  return list;
 }
 
 QLineEdit* Whole(QWidget* parent, int id, int32_t value) {
