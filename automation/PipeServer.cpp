@@ -1,6 +1,7 @@
 #include "automation/PipeServer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +92,6 @@ void PipeServer::Open(const std::string& folder) {
   if (request_fd_ < 0) host_.Warn(Message(kCreateFailed));
   reply_created_ = ok && MakeFifo(reply_path_);
   if (!reply_created_) host_.Warn(Message(kCreateRespondFailed));
-  // A reply to a client that has gone must not end the program.
-  if (reply_created_) ::signal(SIGPIPE, SIG_IGN);
 }
 
 void PipeServer::Close() {
@@ -153,11 +152,21 @@ void PipeServer::Send(const PipeReply& reply) {
     reply_fd_ = ::open(reply_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   }
   if (reply_fd_ >= 0) {
+    // A reply to a client that has gone must not end the program. SIGPIPE
+    // is held back for this write only: ignoring it for the whole process
+    // would pass that on to every program a post-run command starts.
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
     const ssize_t n = ::write(reply_fd_, reply.bytes.data(), reply.bytes.size());
     if (n < 0 && errno == EPIPE) {
+      const timespec none{};
+      ::sigtimedwait(&pipe_signal, nullptr, &none);
       ::close(reply_fd_);
       reply_fd_ = -1;
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   host_.Trace(reply.debug_line);
 }

@@ -206,6 +206,10 @@ class FifoClient {
     request_ = ::open((folder_ + "/CorvantilePipe").c_str(), O_WRONLY | O_NONBLOCK);
     return reply_ >= 0 && request_ >= 0;
   }
+  void CloseReplyEnd() {
+    if (reply_ >= 0) ::close(reply_);
+    reply_ = -1;
+  }
   void Disconnect() {
     if (reply_ >= 0) ::close(reply_);
     if (request_ >= 0) ::close(request_);
@@ -264,6 +268,13 @@ int ClientSteps(const std::string& folder) {
   if (!client.Connect()) return 10;
   if (client.Ask(Frame(28)) != Bytes{0x05, 0x00, 0x1C, 0x08, 2}) return 11;
   if (client.Ask(Frame(6, {2, 0})) != Bytes{0x03, 0x00, 0x06}) return 12;
+  // A reply to nobody (the reply end closed) is lost; the program goes on.
+  client.CloseReplyEnd();
+  if (!client.Send(Frame(28))) return 13;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  client.Disconnect();
+  if (!client.Connect()) return 14;
+  if (client.Ask(Frame(28)) != Bytes{0x05, 0x00, 0x1C, 0x08, 4}) return 15;
   return 0;
 }
 
