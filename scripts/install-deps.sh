@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev
   locales
   qt6-base-dev libqt6opengl6-dev fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
+  dbus libglib2.0-bin
   poppler-utils
 )
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/Datalogger.h"
+#include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
 #include "core/Paths.h"
 #include "integration/BaselineValues.h"
@@ -133,6 +134,11 @@ void Station::WireMethod() {
     // Rows read before a bad line stay, as they do in the program.
     return ReadComponentsWithCurves(host_, calibration_hooks_, c, path, &ok) > 0 || ok;
   };
+  // A method loaded by request starts the driver again with its settings.
+  method_ctx_.hooks.restart_acquisition = [this] {
+    driver_.Forget();
+    return corv::InitializeDriver(acquisition_);
+  };
 }
 
 void Station::WireAcquisition() {
@@ -145,6 +151,7 @@ void Station::WireAcquisition() {
   };
   hooks.reset_relays_at_end = [this] { return method_.overall.reset_relays != 0; };
   hooks.printer_busy = [this] { return printer_busy_; };
+  hooks.serve_pipe_request = [this] { pipes_.Poll(); };
   hooks.calibrated_amount = [this](int ch, int number, double x) {
     return CalibratedAmount(channels_[ch], number, x);
   };
@@ -190,6 +197,7 @@ void Station::WirePostrun() {
     CallHook(before_signature_match);
     MatchSignatures(channels_, ch, {}, host_);
   };
+  postrun_.hooks.update_dde = [this](int ch) { results_link_.Update(ch); };
   postrun_.hooks.check_alarms = [this](int ch) { return CheckAlarms(alarms_, ch, true) != 0; };
   postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
     if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())
@@ -204,12 +212,22 @@ void Station::WirePostrun() {
 bool Station::LoadMethod(const std::string& path, bool report_missing) {
   const bool loaded =
       LoadControlFile(method_ctx_, path, ControlFileLoad{.report_missing = report_missing});
+  ApplyMethodSettings();
+  return loaded;
+}
+
+bool Station::LoadMethodByRequest(const std::string& path) {
+  const bool started = LoadControlFileByRequest(method_ctx_, path);
+  ApplyMethodSettings();
+  return started;
+}
+
+void Station::ApplyMethodSettings() {
   ApplyChromatogramOptions(method_.overall, chromatograms_.options);
   integration_.options.protect_run = method_.overall.protect_run != 0;
   acquisition_.integration = integration_;
   postrun_.integration = integration_;
   results_ctx_.measure.settings = MethodResultSettings(method_.overall);
-  return loaded;
 }
 
 bool Station::InitializeDriver() {

@@ -17,6 +17,9 @@
 #include "acquisition/DriverLibrary.h"
 #include "acquisition/DriverRelays.h"
 #include "acquisition/PumpLinks.h"
+#include "automation/PipeServer.h"
+#include "automation/RemoteControl.h"
+#include "automation/ResultsLink.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
 #include "integration/IntegrationContext.h"
@@ -74,11 +77,23 @@ class Station {
   const CalibrationContext& calibration() const { return calibration_; }
   CalibrationFileHooks& calibration_hooks() { return calibration_hooks_; }
   const std::string& program_dir() const { return options_.program_dir; }
+  // Remote control: the operations other programs may ask for, and the
+  // FIFOs they ask through (opened by the program at start-up, served by
+  // every tick, removed when the station goes).
+  RemoteControl& remote() { return remote_; }
+  PipeServer& pipes() { return pipes_; }
+  // The live results link; post-run processing tells it of new results.
+  ResultsLink& results_link() { return results_link_; }
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
   // when the file could not be read (shown only when `report_missing`).
   bool LoadMethod(const std::string& path, bool report_missing);
+
+  // The load another program asks for: a whole-file load reporting a
+  // missing file, the method's settings applied, then the driver restarted.
+  // True when the file loaded and the driver started.
+  bool LoadMethodByRequest(const std::string& path);
 
   // The driver initialisation of run control (acquiring follows active).
   bool InitializeDriver();
@@ -114,6 +129,7 @@ class Station {
   void WireMethod();
   void WireAcquisition();
   void WirePostrun();
+  void ApplyMethodSettings();
 
   StationOptions options_;
   Host& host_;
@@ -143,6 +159,10 @@ class Station {
   AlarmFlash alarm_flash_;
   AlarmContext alarms_;
   bool printer_busy_ = false;
+  RemoteControl remote_{acquisition_,
+                        [this](const std::string& path) { return LoadMethodByRequest(path); }};
+  PipeServer pipes_{remote_, host_};
+  ResultsLink results_link_{results_ctx_, settings_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the

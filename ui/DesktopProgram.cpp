@@ -20,6 +20,7 @@
 #include "method/SettingsLocation.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
+#include "ui/AutomationService.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
 #include "ui/Icons.h"
@@ -181,6 +182,7 @@ void DesktopProgram::MakeSeams() {
   seams_.set_tooltips = [this](bool on) { window_->SetTooltipsEnabled(on); };
   seams_.show_banner = [this] { window_->ShowSplash(); };
   seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
+  seams_.create_pipes = [this] { station_->pipes().Open(); };
 }
 
 bool DesktopProgram::Start() {
@@ -200,6 +202,7 @@ void DesktopProgram::Exit() {
   }
   // Stops every group (each writes its run status) and closes the driver.
   station_->ShutDown();
+  station_->pipes().Close();
 }
 
 namespace {
@@ -289,7 +292,11 @@ int RunDesktop(int argc, char** argv) {
   }
   if (!program.Start()) return 1;
   HandleStopSignals(program, host, &app);
+  // Other programs on the user's session bus may drive this one.
+  AutomationService automation(program.station());
+  automation.Start();
   const int status = QApplication::exec();
+  automation.Stop();
   program.Exit();
   return status;
 }

@@ -236,6 +236,9 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  // Other programs may follow the run through the FIFOs while it lasts.
+  station.pipes().Open();
+
   ChannelTable& channels = station.channels();
   std::array<bool, kGroupCount> ran{};
   const auto note_running = [&] {

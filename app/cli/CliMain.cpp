@@ -26,6 +26,7 @@ int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -135,6 +136,13 @@ const std::vector<CliCommand>& Commands() {
        {},
        {},
        RunThreeD},
+      {"pipe",
+       "pipe (load CON | available N | read N | running N [0|1] | alive) [--folder DIR]",
+       "send one request to the remote control FIFOs of a running program and print the\n"
+       "      decoded reply (DIR default $XDG_RUNTIME_DIR/corvantile; N is channel 1..4)",
+       {"folder"},
+       {},
+       RunPipe},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

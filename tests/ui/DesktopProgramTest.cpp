@@ -45,9 +45,9 @@ TEST(DesktopProgramTest, OneRunOnTheDemoInstallation) {
   test::WriteFileBytes(dir.File("MELDRIX.INI"),
                        test::ReadFileBytes(dir.File("MELDRIX.INI")) + "\n[RunStatus]\nGroup0=1\n");
 
-  const std::string command =
-      "QT_QPA_PLATFORM=offscreen CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-      " timeout 120 " CORV_DESKTOP_PATH " --dir " + dir.path() + " 2>&1";
+  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
+                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                              " timeout 120 " CORV_DESKTOP_PATH " --dir " + dir.path() + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -89,11 +89,12 @@ TEST(DesktopProgramTest, TerminationSavesTheRunInProgress) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen",
+  std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path(),
                                     "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
   std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  // The first of two equal names counts: the test's own come first.
   for (std::string& e : extra) envp.push_back(e.data());
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
   envp.push_back(nullptr);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);

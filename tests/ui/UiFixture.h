@@ -45,6 +45,8 @@ class DesktopFixture {
     options.settings_path = dir.File("MELDRIX.INI");
     options.loader = &loader;
     program = std::make_unique<DesktopProgram>(host, clock, options);
+    // The FIFOs of each test stay in its own folder.
+    program->seams().create_pipes = [this] { program->station().pipes().Open(dir.File("run")); };
   }
   ~DesktopFixture() {
     if (program && program->window()) program->window()->hide();

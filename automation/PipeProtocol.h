@@ -1,0 +1,77 @@
+#pragma once
+// The binary request/reply frames another program writes to the request
+// FIFO and reads from the reply FIFO. A frame is a little-endian 16-bit total
+// length (the three header bytes included), a code byte and the payload.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace corv {
+
+class RemoteControl;
+
+inline constexpr size_t kPipePayloadMax = 1052;
+inline constexpr size_t kPipeHeaderSize = 3;
+// ReadData hands out at most this many samples per reply.
+inline constexpr int kPipeReadDataMax = 250;
+
+namespace pipe_code {
+inline constexpr uint8_t kLoadControlFile = 1;
+inline constexpr uint8_t kIsDataAvailable = 3;
+inline constexpr uint8_t kReadData = 4;
+inline constexpr uint8_t kGetRunning = 5;
+inline constexpr uint8_t kSetRunning = 6;
+inline constexpr uint8_t kAlive = 28;
+}  // namespace pipe_code
+
+struct PipeFrame {
+  uint8_t code = 0;
+  std::vector<uint8_t> payload;
+};
+
+// Collects one frame at a time from a byte stream that arrives in pieces.
+// It never holds more than one frame: Wanted() says how many bytes complete
+// the current one, and Feed() takes no more than that, so later frames stay
+// in the FIFO for later ticks. A length below 3 or above 3 + 1052 is refused:
+// the reader forgets the frame and starts again with the next bytes given
+// (the FIFO side drops what is already waiting in the pipe).
+class PipeFrameReader {
+ public:
+  // Takes bytes from the front of `bytes` up to the end of the current frame
+  // (or up to a refused length); returns how many it took.
+  size_t Feed(std::span<const uint8_t> bytes);
+  // Bytes still missing from the current frame (2 while no length is known).
+  size_t Wanted() const;
+  // The completed frame, once; the reader then waits for the next one.
+  std::optional<PipeFrame> Take();
+  // Forgets a partial frame (the client went away).
+  void Reset() { buffer_.clear(); }
+  // Set by Feed when it refused a length, cleared by the next Feed.
+  bool refused() const { return refused_; }
+
+ private:
+  size_t FrameLength() const;
+  std::vector<uint8_t> buffer_;
+  bool refused_ = false;
+};
+
+// The frame bytes for `code` and `payload` (payload at most 1052 bytes).
+std::vector<uint8_t> EncodePipeFrame(uint8_t code, std::span<const uint8_t> payload);
+
+struct PipeReply {
+  std::vector<uint8_t> bytes;  // empty: no reply
+  std::string debug_line;      // the "Sent reply..." line
+};
+
+// Serves one request; codes without a meaning get no reply.
+PipeReply ServePipeRequest(const PipeFrame& frame, RemoteControl& control);
+
+// The path in a load request: UTF-16LE up to its 16-bit 0, as UTF-8.
+// Nothing when the 0 is missing from the payload.
+std::optional<std::string> PipePathOf(std::span<const uint8_t> payload);
+
+}  // namespace corv

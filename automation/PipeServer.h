@@ -1,0 +1,63 @@
+#pragma once
+// The request and reply FIFOs in the user's private runtime folder
+// ($XDG_RUNTIME_DIR/corvantile, mode 0700; FIFOs 0600), so that only the
+// user running the program can drive it. Both ends are non-blocking: a tick
+// never waits for a client. A client that goes away and comes back is
+// served again.
+
+#include <string>
+
+#include "automation/PipeProtocol.h"
+
+namespace corv {
+
+class Host;
+class RemoteControl;
+
+inline constexpr const char* kRequestFifoName = "CorvantilePipe";
+inline constexpr const char* kReplyFifoName = "CorvantilePipeRespond";
+
+// The folder the FIFOs live in: $XDG_RUNTIME_DIR/corvantile, or empty when
+// the variable is not set.
+std::string PipeFolder();
+
+class PipeServer {
+ public:
+  PipeServer(RemoteControl& control, Host& host) : control_(control), host_(host) {}
+  ~PipeServer() { Close(); }
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+
+  // Creates the folder and both FIFOs in `folder` (PipeFolder() when empty;
+  // nothing without a runtime folder).
+  // A folder that is not a private directory of this user, a file of that
+  // name that is not this user's FIFO, or FIFOs that another running
+  // program serves are refused: the failing FIFO's notice is shown and the
+  // program goes on without it. FIFOs left behind by a program that ended
+  // without removing them are replaced by new ones.
+  void Open(const std::string& folder = {});
+  // Removes the FIFOs this server created.
+  void Close();
+  bool open() const { return request_fd_ >= 0; }
+  const std::string& folder() const { return folder_; }
+
+  // Serves at most one complete request; a partial frame waits for the
+  // next call.
+  void Poll();
+
+ private:
+  void Send(const PipeReply& reply);
+  void DropWaitingBytes();
+
+  RemoteControl& control_;
+  Host& host_;
+  std::string folder_;
+  std::string request_path_, reply_path_;
+  int lock_fd_ = -1;
+  int request_fd_ = -1;
+  int reply_fd_ = -1;
+  bool reply_created_ = false;
+  PipeFrameReader reader_;
+};
+
+}  // namespace corv
