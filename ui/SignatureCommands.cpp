@@ -9,9 +9,11 @@
 #include "tools/Signature.h"
 #include "ui/DialogRegistry.h"
 #include "ui/MainWindow.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/ResultsCommands.h"
 #include "ui/SignatureDialog.h"
 #include "ui/UiTexts.h"
+#include "ui/WaitCursor.h"
 
 namespace corv::ui {
 
@@ -22,22 +24,11 @@ QPointer<SignatureDialog>& DialogPointer() {
   return dialog;
 }
 
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using parts::Q;
 
 view::Color ColorOf(const Rgb& c) {
   return {c.red, c.green, c.blue};
 }
-
-// The search runs to its end on this thread; the wait cursor says so.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void MatchSignaturesCommand(MainWindow& window, Station& station) {
   // A post-run matching closes the dialog too: its data are replaced.
@@ -46,7 +37,7 @@ void MatchSignaturesCommand(MainWindow& window, Station& station) {
   auto match = std::make_unique<SignatureMatch>();
   bool matched = false;
   {
-    WaitCursor wait;
+    const WaitCursor wait;  // the search runs to its end on this thread
     matched = MatchSignatures(station.channels(), 0, {}, station.host(), match.get());
   }
   if (!matched) return;

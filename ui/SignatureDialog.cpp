@@ -11,6 +11,7 @@
 
 #include "core/Messages.h"
 #include "ui/DialogRegistry.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/canvas/QtCanvas.h"
 
 namespace corv::ui {
@@ -20,13 +21,8 @@ namespace {
 // The step index an item stands for.
 constexpr int kStepRole = Qt::UserRole + 1;
 
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString T(int number) {
-  return Q(LookupString(number));
-}
+using parts::Q;
+using parts::T;
 
 }  // namespace
 
