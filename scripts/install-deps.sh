@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
   dbus libglib2.0-bin
   poppler-utils
+  libsqlite3-dev libpq-dev libcurl4-openssl-dev libssl-dev openssl
+  postgresql python3-pyftpdlib python3-aiosmtpd
 )
 
 missing=()
