@@ -15,25 +15,13 @@
 #include "method/CredentialStore.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/PostgresCluster.h"
+#include "tests/app/RunCli.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
-// Runs the program with `arguments` (and `environment` before it);
-// standard error goes to the output too.
-std::string RunCli(const std::string& arguments, int& status, const std::string& environment = "") {
-  std::string output;
-  const std::string command =
-      "env " + environment + " " + std::string(CORV_CLI_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = WEXITSTATUS(::pclose(pipe));
-  return output;
-}
+using test::RunCli;
 
 nlohmann::json Runs(const std::string& where, const std::string& environment = "") {
   int status = -1;
