@@ -39,6 +39,9 @@ void RegisterResultsDatabaseTexts() {
       {msg::kImportedAsRun, "%s imported as run %d", "%s 已导入为运行 %d"},
       {msg::kTablesReady, "Tables Chromatogram and Peak are ready in %s",
        "表 Chromatogram 和 Peak 已在 %s 中就绪"},
+      {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
+      {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
+      {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
   });
 }
 

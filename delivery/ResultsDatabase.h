@@ -41,6 +41,9 @@ inline constexpr int kColumnMissing = 9604;       // "Column %s not found in tab
 inline constexpr int kNoFreeRunId = 9605;         // "No free run ID"
 inline constexpr int kImportedAsRun = 9606;       // "%s imported as run %d"
 inline constexpr int kTablesReady = 9607;         // "Tables Chromatogram and Peak are ready in %s"
+inline constexpr int kPasswordFiled = 9608;       // "Password for %s filed"
+inline constexpr int kPasswordRemoved = 9609;     // "Password for %s removed"
+inline constexpr int kPasswordNotFiled = 9610;    // "Password could not be filed in %s: %s"
 }  // namespace msg
 void RegisterResultsDatabaseTexts();
 

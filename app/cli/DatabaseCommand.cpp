@@ -1,9 +1,13 @@
 // db: the results database from scripts. init makes the tables, import
-// loads results files, runs lists what is there. The database is the
+// loads results files, runs lists what is there, password files the
+// server's password in the user's credential store. The database is the
 // installation's ([Database] in the settings file), or the PostgreSQL
 // server that --postgres names.
 
+#include <termios.h>
 #include <unistd.h>
+
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "core/FileIO.h"
 #include "core/Messages.h"
 #include "delivery/ResultsDatabase.h"
 #include "method/CredentialStore.h"
@@ -113,6 +118,43 @@ int Runs(const CliArgs& args, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// One line from standard input, not echoed when it is a terminal.
+std::string ReadSecretLine(std::ostream& err) {
+  termios saved{};
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    err << "Password: " << std::flush;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    err << "\n";
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"password takes no files"};
+  const DatabaseLocation where = Location(args);
+  if (where.conninfo.empty()) throw UsageError{"password needs --postgres or [Database] Connection"};
+  const std::string secret = ReadSecretLine(err);
+  FileCredentialStore store(FileCredentialStore::DefaultPath());
+  if (store.path().empty() ||
+      !store.Store({{std::string(kDatabasePasswordSetting), DatabaseServer(where.conninfo), secret}})) {
+    err << "corvantile-cli db: "
+        << Message(msg::kPasswordNotFiled, {store.location(), FileErrorText(store.error())}) << "\n";
+    return 1;
+  }
+  out << Message(secret.empty() ? msg::kPasswordRemoved : msg::kPasswordFiled, {where.Name()})
+      << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err) {
@@ -123,7 +165,8 @@ int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (what == "init") return Init(args, out, err);
   if (what == "import") return Import(args, out, err);
   if (what == "runs") return Runs(args, out, err);
-  throw UsageError{"expected init, import or runs"};
+  if (what == "password") return Password(args, out, err);
+  throw UsageError{"expected init, import, runs or password"};
 }
 
 }  // namespace corv::cli

@@ -12,7 +12,6 @@
 
 #include "core/FileIO.h"
 #include "delivery/ResultsDatabase.h"
-#include "method/CredentialStore.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/app/RunCli.h"
@@ -63,7 +62,8 @@ TEST(DatabaseCommandTest, SqliteFileIsMadeHereAndTakesImports) {
             "corvantile-cli db: import needs --source\n"
             "Usage: corvantile-cli db init [--postgres CONNINFO] | db import FILE.RES... --source S "
             "[--postgres CONNINFO] |\n"
-            "            db runs [--postgres CONNINFO] [--json]  (each with [--dir INSTALLATION])\n");
+            "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
+            "            (each with [--dir INSTALLATION])\n");
   EXPECT_EQ(status, 2);
 }
 
@@ -121,9 +121,14 @@ TEST(DatabaseCommandTest, ServerTablesAreMadeByInitWithThePasswordFromTheStore) 
             std::string::npos)
       << text;
 
-  FileCredentialStore store(dir.File("config/corvantile/credentials"));
-  ASSERT_TRUE(store.Store({{std::string(kDatabasePasswordSetting), "127.0.0.1",
-                            test::PostgresCluster::Password()}}));
+  // The password as a script hands it over, on standard input.
+  test::WriteFileBytes(dir.File("password.txt"), test::PostgresCluster::Password() + "\n");
+  text = RunCli("db password " + where + " <" + dir.File("password.txt"), status, environment);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(text, "Password for 127.0.0.1/postgres filed\n");
+  const std::string store = test::ReadFileBytes(dir.File("config/corvantile/credentials"));
+  EXPECT_NE(store.find(std::string(kDatabasePasswordSetting) + "\t127.0.0.1\t"), std::string::npos)
+      << store;
   text = RunCli("db init " + where, status, environment);
   EXPECT_EQ(status, 0) << text;
   EXPECT_EQ(text, "Tables Chromatogram and Peak are ready in 127.0.0.1/postgres\n");
