@@ -23,7 +23,8 @@ std::string MessageText(const char* text) {
 std::optional<std::string> ParamText(const SqlValue& v) {
   if (const auto* n = std::get_if<int64_t>(&v)) return std::to_string(*n);
   if (const auto* d = std::get_if<double>(&v)) {
-    if (!std::isfinite(*d)) return std::string(std::isnan(*d) ? "NaN" : *d > 0 ? "Infinity" : "-Infinity");
+    if (!std::isfinite(*d))
+      return std::string(std::isnan(*d) ? "NaN" : *d > 0 ? "Infinity" : "-Infinity");
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", *d);
     return std::string(text);
@@ -161,7 +162,8 @@ std::unique_ptr<SqlEngine> ConnectPostgres(const std::string& conninfo, const st
     return nullptr;
   }
   // "already exists, skipping" and the like are no news to a user.
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   return std::make_unique<PostgresEngine>(conn);
 }
 

@@ -31,7 +31,8 @@ void RegisterResultsDatabaseTexts() {
   RegisterTexts({
       {msg::kDatabaseNotOpened, "Results database %s could not be opened: %s",
        "无法打开结果数据库 %s: %s"},
-      {msg::kResultsNotOpened, "Results file %s could not be opened: %s", "无法打开结果文件 %s: %s"},
+      {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
+       "无法打开结果文件 %s: %s"},
       {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
       {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
       {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
@@ -148,12 +149,12 @@ bool ResultsDatabase::NewRunId(const Table& chromatogram, int64_t& id) {
   if (id >= 0 && id <= kMaxRunId) return true;
   id = 1;
   rows.clear();
-  const std::string free_sql =
-      "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM " + chromatogram.sql + " WHERE " + id_sql +
-      " = 1) THEN 1 ELSE (SELECT MIN(a." + id_sql + ") + 1 FROM " + chromatogram.sql +
-      " a WHERE a." + id_sql + " >= 1 AND a." + id_sql + " < " + std::to_string(kMaxRunId) +
-      " AND NOT EXISTS (SELECT 1 FROM " + chromatogram.sql + " b WHERE b." + id_sql + " = a." +
-      id_sql + " + 1)) END";
+  const std::string free_sql = "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM " + chromatogram.sql +
+                               " WHERE " + id_sql + " = 1) THEN 1 ELSE (SELECT MIN(a." + id_sql +
+                               ") + 1 FROM " + chromatogram.sql + " a WHERE a." + id_sql +
+                               " >= 1 AND a." + id_sql + " < " + std::to_string(kMaxRunId) +
+                               " AND NOT EXISTS (SELECT 1 FROM " + chromatogram.sql +
+                               " b WHERE b." + id_sql + " = a." + id_sql + " + 1)) END";
   if (!engine_->Execute(free_sql, {}, &rows)) return Fail(engine_->error());
   if (rows.empty() || !ParseId(rows[0][0], id) || id < 1 || id > kMaxRunId)
     return Fail(Message(msg::kNoFreeRunId));

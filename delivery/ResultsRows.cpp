@@ -10,16 +10,16 @@
 namespace corv {
 
 const std::array<ResultsColumn, kHeaderColumnCount> kHeaderColumns = {{
-    {"Lab Name", SqlKind::Text},        {"Client", SqlKind::Text},
-    {"Client ID", SqlKind::Text},       {"Collection Date", SqlKind::Text},
-    {"Holding Time", SqlKind::Text},    {"Analysis Date", SqlKind::Text},
-    {"Method", SqlKind::Text},          {"Lab ID", SqlKind::Text},
-    {"Description", SqlKind::Text},     {"Column", SqlKind::Text},
-    {"Carrier", SqlKind::Text},         {"Temperature", SqlKind::Text},
-    {"Events", SqlKind::Text},          {"Components", SqlKind::Text},
-    {"Integration", SqlKind::Text},     {"Control File", SqlKind::Text},
-    {"Data File", SqlKind::Text},       {"Sample", SqlKind::Text},
-    {"Operator", SqlKind::Text},        {"Comments", SqlKind::Text},
+    {"Lab Name", SqlKind::Text},     {"Client", SqlKind::Text},
+    {"Client ID", SqlKind::Text},    {"Collection Date", SqlKind::Text},
+    {"Holding Time", SqlKind::Text}, {"Analysis Date", SqlKind::Text},
+    {"Method", SqlKind::Text},       {"Lab ID", SqlKind::Text},
+    {"Description", SqlKind::Text},  {"Column", SqlKind::Text},
+    {"Carrier", SqlKind::Text},      {"Temperature", SqlKind::Text},
+    {"Events", SqlKind::Text},       {"Components", SqlKind::Text},
+    {"Integration", SqlKind::Text},  {"Control File", SqlKind::Text},
+    {"Data File", SqlKind::Text},    {"Sample", SqlKind::Text},
+    {"Operator", SqlKind::Text},     {"Comments", SqlKind::Text},
     {"QC Batch", SqlKind::Text},
 }};
 
@@ -148,7 +148,8 @@ ResultsRows ParseResultsLines(const std::vector<std::string>& lines, std::string
 
   size_t i = header_lines;
   while (i < lines.size() && lines[i] != kPeaksMarker) ++i;
-  for (++i; i < lines.size() && lines[i].size() > 2; ++i) rows.peaks.push_back(ParsePeakLine(lines[i]));
+  for (++i; i < lines.size() && lines[i].size() > 2; ++i)
+    rows.peaks.push_back(ParsePeakLine(lines[i]));
   return rows;
 }
 

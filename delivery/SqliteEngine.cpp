@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -138,7 +138,8 @@ mode_t ProcessUmask() {
   std::string line;
   if (status.Open("/proc/self/status", true))
     while (status.ReadLine(line, 256))
-      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+      if (line.rfind("Umask:", 0) == 0)
+        return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
   return 022;
 }
 

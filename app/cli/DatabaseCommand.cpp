@@ -141,13 +141,15 @@ std::string ReadSecretLine(std::ostream& err) {
 int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"password takes no files"};
   const DatabaseLocation where = Location(args);
-  if (where.conninfo.empty()) throw UsageError{"password needs --postgres or [Database] Connection"};
+  if (where.conninfo.empty())
+    throw UsageError{"password needs --postgres or [Database] Connection"};
   const std::string secret = ReadSecretLine(err);
   FileCredentialStore store(FileCredentialStore::DefaultPath());
-  if (store.path().empty() ||
-      !store.Store({{std::string(kDatabasePasswordSetting), DatabaseServer(where.conninfo), secret}})) {
+  if (store.path().empty() || !store.Store({{std::string(kDatabasePasswordSetting),
+                                             DatabaseServer(where.conninfo), secret}})) {
     err << "corvantile-cli db: "
-        << Message(msg::kPasswordNotFiled, {store.location(), FileErrorText(store.error())}) << "\n";
+        << Message(msg::kPasswordNotFiled, {store.location(), FileErrorText(store.error())})
+        << "\n";
     return 1;
   }
   out << Message(secret.empty() ? msg::kPasswordRemoved : msg::kPasswordFiled, {where.Name()})

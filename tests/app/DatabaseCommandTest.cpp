@@ -12,9 +12,9 @@
 
 #include "core/FileIO.h"
 #include "delivery/ResultsDatabase.h"
+#include "tests/app/RunCli.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/PostgresCluster.h"
-#include "tests/app/RunCli.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
@@ -58,12 +58,13 @@ TEST(DatabaseCommandTest, SqliteFileIsMadeHereAndTakesImports) {
   // In Chinese too.
   text = RunCli("db import A.RES --source GC1 " + where, status, "LANGUAGE=zh_CN.UTF-8");
   EXPECT_EQ(text, "A.RES 已导入为运行 3\n");
-  EXPECT_EQ(RunCli("db import A.RES " + where, status), 
-            "corvantile-cli db: import needs --source\n"
-            "Usage: corvantile-cli db init [--postgres CONNINFO] | db import FILE.RES... --source S "
-            "[--postgres CONNINFO] |\n"
-            "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
-            "            (each with [--dir INSTALLATION])\n");
+  EXPECT_EQ(
+      RunCli("db import A.RES " + where, status),
+      "corvantile-cli db: import needs --source\n"
+      "Usage: corvantile-cli db init [--postgres CONNINFO] | db import FILE.RES... --source S "
+      "[--postgres CONNINFO] |\n"
+      "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
+      "            (each with [--dir INSTALLATION])\n");
   EXPECT_EQ(status, 2);
 }
 
@@ -117,8 +118,7 @@ TEST(DatabaseCommandTest, ServerTablesAreMadeByInitWithThePasswordFromTheStore) 
   int status = -1;
   std::string text = RunCli("db init " + where, status, environment);
   EXPECT_EQ(status, 1) << text;
-  EXPECT_NE(text.find("Results database 127.0.0.1/postgres could not be opened"),
-            std::string::npos)
+  EXPECT_NE(text.find("Results database 127.0.0.1/postgres could not be opened"), std::string::npos)
       << text;
 
   // The password as a script hands it over, on standard input.

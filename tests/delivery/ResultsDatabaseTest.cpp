@@ -90,12 +90,13 @@ class ResultsDatabaseTest : public ::testing::TestWithParam<Engine> {
   // peak table with `names` after "Chromatogram ID" (types both engines read).
   static std::vector<std::string> TablesWithPeakColumns(const std::vector<std::string>& names) {
     const auto type = [](SqlKind kind) {
-      return kind == SqlKind::Text ? " varchar(255)"
+      return kind == SqlKind::Text   ? " varchar(255)"
              : kind == SqlKind::Real ? " double precision"
                                      : " integer";
     };
     std::string run = "CREATE TABLE Chromatogram (ID integer, \"Collection Folder\" varchar(255)";
-    for (const ResultsColumn& c : kHeaderColumns) run += ", " + QuoteIdentifier(c.name) + type(c.kind);
+    for (const ResultsColumn& c : kHeaderColumns)
+      run += ", " + QuoteIdentifier(c.name) + type(c.kind);
     std::string peak = "CREATE TABLE Peak (\"Chromatogram ID\" integer";
     for (const std::string& name : names) {
       SqlKind kind = SqlKind::Real;
@@ -114,8 +115,8 @@ class ResultsDatabaseTest : public ::testing::TestWithParam<Engine> {
   }
 
   void Insert(ResultsDatabase& db, int64_t id) {
-    const std::string sql = "INSERT INTO \"Chromatogram\" (\"ID\") VALUES (" +
-                            db.engine().Placeholder(1) + ")";
+    const std::string sql =
+        "INSERT INTO \"Chromatogram\" (\"ID\") VALUES (" + db.engine().Placeholder(1) + ")";
     const SqlValue params[] = {id};
     EXPECT_TRUE(db.engine().Execute(sql, params)) << db.engine().error();
   }
@@ -188,8 +189,9 @@ TEST_P(ResultsDatabaseTest, OptionalColumnsAreBoundOnlyWhenTheTableHasThem) {
   // the last import is filled at the next.
   ASSERT_TRUE(db->engine().Execute("ALTER TABLE Peak ADD COLUMN \"trailing 5\" double precision"));
   ASSERT_EQ(db->ImportResultsFile(path, "GC1"), ImportStatus::Imported) << db->error();
-  const auto rows = Query(*db, "SELECT \"Chromatogram ID\", \"trailing 5\" FROM Peak "
-                               "ORDER BY \"Chromatogram ID\"");
+  const auto rows = Query(*db,
+                          "SELECT \"Chromatogram ID\", \"trailing 5\" FROM Peak "
+                          "ORDER BY \"Chromatogram ID\"");
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_FALSE(rows[0][1]);  // NULL: not bound in the first import
   ASSERT_TRUE(rows[5][1]);
@@ -207,10 +209,10 @@ TEST_P(ResultsDatabaseTest, IdRuleStartsAgainAtTheLowestFreeId) {
   const Case cases[] = {
       {{41}, 42},
       {{kMaxRunId - 1}, kMaxRunId},
-      {{kMaxRunId}, 1},            // above the highest: 1
-      {{1, 2, kMaxRunId}, 3},      // 1 is taken: the lowest free one
-      {{-5}, 1},                   // below 0: 1
-      {{-1}, 0},                   // MAX + 1 is 0, which the rule keeps
+      {{kMaxRunId}, 1},        // above the highest: 1
+      {{1, 2, kMaxRunId}, 3},  // 1 is taken: the lowest free one
+      {{-5}, 1},               // below 0: 1
+      {{-1}, 0},               // MAX + 1 is 0, which the rule keeps
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(db->engine().Execute("DELETE FROM \"Peak\""));
@@ -298,8 +300,9 @@ TEST_P(ResultsDatabaseTest, TwoImportersAtOnceNeverShareAnId) {
   EXPECT_EQ(*ids.rbegin(), 2 * kFiles);
   EXPECT_EQ(samples.size(), 2u * kFiles);
   // No peak without its run.
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM \"Peak\" p WHERE NOT EXISTS (SELECT 1 FROM "
-                       "\"Chromatogram\" c WHERE c.\"ID\" = p.\"Chromatogram ID\")"),
+  EXPECT_EQ(Count(*db,
+                  "SELECT COUNT(*) FROM \"Peak\" p WHERE NOT EXISTS (SELECT 1 FROM "
+                  "\"Chromatogram\" c WHERE c.\"ID\" = p.\"Chromatogram ID\")"),
             0);
 }
 
@@ -309,9 +312,8 @@ TEST_P(ResultsDatabaseTest, ReceiverCallOpensImportsAndCloses) {
     ASSERT_TRUE(db);
   }
   WriteFileBytes(dir_.File("MELDRIX.INI"),
-                 GetParam() == Engine::Sqlite
-                     ? "[Database]\nFile=" + where_.sqlite_file + "\n"
-                     : "[Database]\nConnection=" + where_.conninfo + "\n");
+                 GetParam() == Engine::Sqlite ? "[Database]\nFile=" + where_.sqlite_file + "\n"
+                                              : "[Database]\nConnection=" + where_.conninfo + "\n");
   SettingsFile settings(dir_.File("MELDRIX.INI"));
   MemoryCredentialStore store;
   const std::string path = Results("RUN1.RES");
@@ -323,8 +325,8 @@ TEST_P(ResultsDatabaseTest, ReceiverCallOpensImportsAndCloses) {
               std::string::npos)
         << error;
     EXPECT_EQ(error.find(PostgresCluster::Password()), std::string::npos);
-    ASSERT_TRUE(store.Store({{std::string(kDatabasePasswordSetting), "127.0.0.1",
-                              PostgresCluster::Password()}}));
+    ASSERT_TRUE(store.Store(
+        {{std::string(kDatabasePasswordSetting), "127.0.0.1", PostgresCluster::Password()}}));
   }
   // The SQLite file is made on first use.
   EXPECT_TRUE(ImportIntoResultsDatabase(settings, path, "GC1", &error, &store)) << error;
@@ -337,8 +339,7 @@ TEST_P(ResultsDatabaseTest, ReceiverCallOpensImportsAndCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ResultsDatabaseTest,
-                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) {
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), [](const auto& info) {
                            return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
                          });
 
