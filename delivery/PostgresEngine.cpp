@@ -99,6 +99,7 @@ class PostgresEngine : public SqlEngine {
 
   bool BeginHolding(const std::string& table_sql) override {
     if (!Execute("BEGIN", {})) return false;
+    if (table_sql.empty()) return true;
     // Conflicts with itself and every write, not with readers.
     if (Execute("LOCK TABLE " + table_sql + " IN SHARE ROW EXCLUSIVE MODE", {})) return true;
     const std::string why = error_;

@@ -86,18 +86,20 @@ bool CreateResultsTables(SqlEngine& db, std::string* error) {
   };
   const std::string text(db.TypeName(SqlKind::Text));
   const std::string integer(db.TypeName(SqlKind::Integer));
-  const std::string chromatogram = "CREATE TABLE " + QuoteIdentifier(kChromatogramTable) + " (" +
+  const std::string chromatogram = "CREATE TABLE IF NOT EXISTS " +
+                                   QuoteIdentifier(kChromatogramTable) + " (" +
                                    QuoteIdentifier(kIdColumn) + " " + integer + " PRIMARY KEY, " +
                                    QuoteIdentifier(kSourceColumn) + " " + text +
                                    columns(kHeaderColumns.begin(), kHeaderColumns.end()) + ")";
-  const std::string peak = "CREATE TABLE " + QuoteIdentifier(kPeakTable) + " (" +
+  const std::string peak = "CREATE TABLE IF NOT EXISTS " + QuoteIdentifier(kPeakTable) + " (" +
                            QuoteIdentifier(kRunIdColumn) + " " + integer + " NOT NULL" +
                            columns(kPeakColumns.begin(), kPeakColumns.end()) + ")";
-  const std::string index = "CREATE INDEX " + QuoteIdentifier("Peak Chromatogram ID") + " ON " +
-                            QuoteIdentifier(kPeakTable) + " (" + QuoteIdentifier(kRunIdColumn) +
-                            ")";
-  // Tables are looked for in any case, as imports find them.
-  bool ok = db.Execute("BEGIN", {});
+  const std::string index =
+      "CREATE INDEX IF NOT EXISTS " + QuoteIdentifier("Peak Chromatogram ID") + " ON " +
+      QuoteIdentifier(kPeakTable) + " (" + QuoteIdentifier(kRunIdColumn) + ")";
+  // Tables are looked for in any case, as imports find them; IF NOT EXISTS
+  // covers a second `db init` that makes them at the same moment.
+  bool ok = db.BeginHolding("");
   if (ok && !db.FindTable(kChromatogramTable)) ok = db.Execute(chromatogram, {});
   if (ok && !db.FindTable(kPeakTable)) ok = db.Execute(peak, {}) && db.Execute(index, {});
   if (ok) ok = db.Execute("COMMIT", {});

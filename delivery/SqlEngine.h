@@ -29,6 +29,7 @@ class SqlEngine {
   // which error() then tells.
   bool Execute(std::string_view sql, std::span<const SqlValue> params = {},
                std::vector<SqlRow>* rows = nullptr) {
+    error_.clear();
     return Run(sql, params, rows);
   }
 
@@ -46,7 +47,8 @@ class SqlEngine {
   virtual bool Columns(const std::string& table_sql, std::vector<std::string>& names) = 0;
 
   // Begins a transaction during which no other connection can write to
-  // `table_sql` and this one will be able to; readers may go on.
+  // `table_sql` and this one will be able to; readers may go on. An empty
+  // `table_sql` holds no table but still begins as a writer.
   virtual bool BeginHolding(const std::string& table_sql) = 0;
 
   const std::string& error() const { return error_; }
