@@ -27,6 +27,7 @@ int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -143,6 +144,17 @@ const std::vector<CliCommand>& Commands() {
        {"folder"},
        {},
        RunPipe},
+      {"db",
+       "db init [--postgres CONNINFO] | db import FILE.RES... --source S [--postgres CONNINFO] |\n"
+       "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
+       "            (each with [--dir INSTALLATION])",
+       "the results database of the settings file ([Database] File, default corvantile.db\n"
+       "      here, or the server of [Database] Connection): init makes its tables, import loads\n"
+       "      results files as runs with S for their collection folder, runs lists the runs,\n"
+       "      password files the server's password (typed without echo) for the user",
+       {"postgres", "source", "dir"},
+       {},
+       RunDatabase},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

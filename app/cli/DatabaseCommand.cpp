@@ -1,0 +1,174 @@
+// db: the results database from scripts. init makes the tables, import
+// loads results files, runs lists what is there, password files the
+// server's password in the user's credential store. The database is the
+// installation's ([Database] in the settings file), or the PostgreSQL
+// server that --postgres names.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+#include "core/FileIO.h"
+#include "core/Messages.h"
+#include "delivery/ResultsDatabase.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsFile.h"
+#include "method/SettingsKeys.h"
+
+namespace corv::cli {
+
+namespace {
+
+DatabaseLocation Location(const CliArgs& args) {
+  // Like acquire: the installation's folder first, then its settings file.
+  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
+    throw UsageError{"cannot enter installation directory " + *dir};
+  const SettingsFile settings(args.settings_file.empty() ? std::string(settings::kFileName)
+                                                         : args.settings_file);
+  DatabaseLocation where = ResultsDatabaseLocation(settings);
+  if (const auto conninfo = args.Option("postgres")) {
+    FileCredentialStore store(FileCredentialStore::DefaultPath());
+    where.conninfo = *conninfo;
+    where.password = store.Find(kDatabasePasswordSetting, DatabaseServer(*conninfo)).value_or("");
+  }
+  return where;
+}
+
+std::unique_ptr<ResultsDatabase> Open(const DatabaseLocation& where, std::ostream& err) {
+  std::string error;
+  auto db = OpenResultsDatabase(where, &error);
+  if (!db) err << "corvantile-cli db: " << error << "\n";
+  return db;
+}
+
+int Init(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"init takes no files"};
+  const DatabaseLocation where = Location(args);
+  auto db = Open(where, err);
+  if (!db) return 1;
+  if (!db->CreateTables()) {
+    err << "corvantile-cli db: " << db->error() << "\n";
+    return 1;
+  }
+  if (args.json)
+    out << nlohmann::ordered_json{{"database", where.Name()}, {"ready", true}}.dump(2) << "\n";
+  else
+    out << Message(msg::kTablesReady, {where.Name()}) << "\n";
+  return 0;
+}
+
+int Import(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() < 2) throw UsageError{"expected results files"};
+  const auto source = args.Option("source");
+  if (!source) throw UsageError{"import needs --source"};
+  auto db = Open(Location(args), err);
+  if (!db) return 1;
+  nlohmann::ordered_json doc = nlohmann::ordered_json::array();
+  bool all = true;
+  for (size_t i = 1; i < args.positional.size(); ++i) {
+    const std::string& path = args.positional[i];
+    int64_t id = 0;
+    if (db->ImportResultsFile(path, *source, &id) == ImportStatus::Imported) {
+      if (args.json)
+        doc.push_back({{"file", path}, {"id", id}});
+      else
+        out << Message(msg::kImportedAsRun, {std::string_view(path), id}) << "\n";
+    } else {
+      all = false;
+      err << "corvantile-cli db: " << db->error() << "\n";
+      if (args.json) doc.push_back({{"file", path}, {"error", db->error()}});
+    }
+  }
+  if (args.json) out << doc.dump(2) << "\n";
+  return all ? 0 : 1;
+}
+
+int Runs(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"runs takes no files"};
+  auto db = Open(Location(args), err);
+  if (!db) return 1;
+  std::vector<RunSummary> runs;
+  if (!db->Runs(runs)) {
+    err << "corvantile-cli db: " << db->error() << "\n";
+    return 1;
+  }
+  if (args.json) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::array();
+    for (const RunSummary& r : runs)
+      doc.push_back({{"id", r.id},
+                     {"source", r.source},
+                     {"data_file", r.data_file},
+                     {"sample", r.sample},
+                     {"analysis_date", r.analysis_date},
+                     {"peaks", r.peaks}});
+    out << doc.dump(2) << "\n";
+    return 0;
+  }
+  out << "ID\tSource\tData file\tSample\tAnalysis date\tPeaks\n";
+  for (const RunSummary& r : runs)
+    out << r.id << '\t' << r.source << '\t' << r.data_file << '\t' << r.sample << '\t'
+        << r.analysis_date << '\t' << r.peaks << "\n";
+  return 0;
+}
+
+// One line from standard input, not echoed when it is a terminal.
+std::string ReadSecretLine(std::ostream& err) {
+  termios saved{};
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    err << "Password: " << std::flush;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    err << "\n";
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"password takes no files"};
+  const DatabaseLocation where = Location(args);
+  if (where.conninfo.empty())
+    throw UsageError{"password needs --postgres or [Database] Connection"};
+  const std::string secret = ReadSecretLine(err);
+  FileCredentialStore store(FileCredentialStore::DefaultPath());
+  if (store.path().empty() || !store.Store({{std::string(kDatabasePasswordSetting),
+                                             DatabaseServer(where.conninfo), secret}})) {
+    err << "corvantile-cli db: "
+        << Message(msg::kPasswordNotFiled, {store.location(), FileErrorText(store.error())})
+        << "\n";
+    return 1;
+  }
+  out << Message(secret.empty() ? msg::kPasswordRemoved : msg::kPasswordFiled, {where.Name()})
+      << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  // Scripts of a Chinese session read Chinese messages, as the report does.
+  SetLanguage(LanguageFromEnvironment());
+  RegisterResultsDatabaseTexts();
+  const std::string what = args.positional.empty() ? std::string() : args.positional[0];
+  if (what == "init") return Init(args, out, err);
+  if (what == "import") return Import(args, out, err);
+  if (what == "runs") return Runs(args, out, err);
+  if (what == "password") return Password(args, out, err);
+  throw UsageError{"expected init, import, runs or password"};
+}
+
+}  // namespace corv::cli
