@@ -95,8 +95,13 @@ PermissionsFile ReadPermissionsFile(const std::string& path, Host& host) {
     out.problem = FileErrorText(file.error());
     return out;
   }
+  return ReadOpenPermissionsFile(file, path, host);
+}
+
+PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host) {
+  PermissionsFile out;
   TaggedList list;
-  const int read = ReadTaggedHeader(file, path, kPermissionsFileType, false, list, host);
+  const int read = ReadTaggedHeader(file, name, kPermissionsFileType, false, list, host);
   if (read == kTaggedOutOfMemory) {
     out.status = PermissionsStatus::kUnreadable;
     out.problem = LookupString(msg::kOutOfMemory);

@@ -68,6 +68,10 @@ std::optional<std::string> PermissionsFileRisk(unsigned owner_uid, unsigned mode
 // returned for the caller to show.
 PermissionsFile ReadPermissionsFile(const std::string& path, Host& host);
 
+// The tagged block and the user lines of a file already opened in text
+// mode and found safe; `name` is the file name its notices show.
+PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host);
+
 // The permissions file of the installation whose settings file is
 // `settings_path`.
 std::string PermissionsFilePath(const std::string& settings_path);
