@@ -10,19 +10,16 @@
 #include <string>
 
 #include "tests/app/GaussianRun.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
 std::string RunCli(const std::string& arguments, int& status) {
-  std::string output;
-  FILE* pipe = ::popen((std::string(CORV_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = WEXITSTATUS(::pclose(pipe));
+  const std::string output =
+      test::ProgramOutput(std::string(CORV_CLI_PATH) + " " + arguments + " 2>&1", status);
+  status = WEXITSTATUS(status);
   return output;
 }
 

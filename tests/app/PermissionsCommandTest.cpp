@@ -7,28 +7,23 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "delivery/PasswordHash.h"
 #include "delivery/UserLogins.h"
 #include "tests/app/GaussianRun.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
 std::string RunCli(const std::string& arguments, int& status, const std::string& input = {}) {
-  const std::string command = (input.empty() ? std::string() : "printf '%s\\n' '" + input + "' | ") +
-                              CORV_CLI_PATH + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = WEXITSTATUS(::pclose(pipe));
+  // Standard input is always a pipe: the tool never waits at a terminal.
+  const std::string command =
+      "printf '%s\\n' '" + input + "' | " CORV_CLI_PATH " " + arguments + " 2>&1";
+  const std::string output = test::ProgramOutput(command, status);
+  status = WEXITSTATUS(status);
   return output;
 }
 
