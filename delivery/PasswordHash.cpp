@@ -65,7 +65,8 @@ std::optional<ParsedHash> Parse(std::string_view field) {
   if (d2 == std::string_view::npos) return std::nullopt;
   ParsedHash p;
   const std::string_view count = field.substr(0, d1);
-  const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), p.iterations);
+  const auto [end, error] =
+      std::from_chars(count.data(), count.data() + count.size(), p.iterations);
   if (error != std::errc() || end != count.data() + count.size() || count.starts_with('+'))
     return std::nullopt;
   if (p.iterations < 1 || p.iterations > kPasswordHashMaxIterations) return std::nullopt;

@@ -44,9 +44,9 @@ bool UserLogins::Login(const LoginInputs& inputs, Host& host) {
     return false;
   }
   users_ = std::move(file.users);
-  const bool use_process_user =
-      inputs.always_process_user ||
-      (inputs.settings != nullptr && inputs.settings->Read(settings::kAuthorizationUseWindows) == 1);
+  const bool use_process_user = inputs.always_process_user ||
+                                (inputs.settings != nullptr &&
+                                 inputs.settings->Read(settings::kAuthorizationUseWindows) == 1);
 
   LoginEntry entry;
   if (use_process_user)

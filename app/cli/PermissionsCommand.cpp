@@ -103,8 +103,10 @@ nlohmann::ordered_json Json(const std::string& path, const PermissionsFile& file
     users.push_back({{"name", u.name},
                      {"password", IsPasswordHash(u.password) ? "hashed" : "plain"},
                      {"denied", u.denied}});
-  return {{"file", path},          {"status", StatusName(file.status)},
-          {"problem", file.problem}, {"use_windows", use_windows},
+  return {{"file", path},
+          {"status", StatusName(file.status)},
+          {"problem", file.problem},
+          {"use_windows", use_windows},
           {"users", users}};
 }
 

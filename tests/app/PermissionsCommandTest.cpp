@@ -67,11 +67,10 @@ TEST_F(PermissionsCommandTest, AnUnknownUserOrAnUnsafeFileEndsTheCommand) {
     mode_t mode;
     std::string message;
   };
-  for (const Case& c : {Case{"unknown user", "someone,pw,\r\n", 0600, "Unrecognized user"},
-                        Case{"world-writable", me + ",pw,\r\n", 0666,
-                             "can be changed by other users"},
-                        Case{"group-writable", me + ",pw,\r\n", 0620,
-                             "can be changed by other users"}}) {
+  for (const Case& c :
+       {Case{"unknown user", "someone,pw,\r\n", 0600, "Unrecognized user"},
+        Case{"world-writable", me + ",pw,\r\n", 0666, "can be changed by other users"},
+        Case{"group-writable", me + ",pw,\r\n", 0620, "can be changed by other users"}}) {
     WritePermissions(c.users, c.mode);
     int status = -1;
     const std::string out = Info(status);

@@ -96,10 +96,10 @@ TEST_F(UserLoginsTest, FailedLoginsSayOnlyWhichOfTheTwoTexts) {
     const char* password;
     const char* message;
   };
-  for (const Case& c : {Case{"nobody", "secret", "Unrecognized user"},
-                        Case{"", "", "Unrecognized user"},  // the dialog cancelled
-                        Case{"Admin", "wrong", "Incorrect password"},
-                        Case{"Admin", "", "Incorrect password"}}) {
+  for (const Case& c :
+       {Case{"nobody", "secret", "Unrecognized user"},
+        Case{"", "", "Unrecognized user"},  // the dialog cancelled
+        Case{"Admin", "wrong", "Incorrect password"}, Case{"Admin", "", "Incorrect password"}}) {
     host.Clear();
     EXPECT_FALSE(LogIn(c.name, c.password)) << c.name;
     EXPECT_EQ(host.Messages(), std::vector<std::string>{c.message}) << c.name;
@@ -138,10 +138,10 @@ TEST_F(UserLoginsTest, TheListEndsAtTheFirstLineThatIsNoUser) {
     const char* name;
     std::string ending;  // the line after "first,pw,Email"
   };
-  for (const Case& c : {Case{"no comma", "nocomma\r\n"}, Case{"empty line", "\r\n"},
-                        Case{"control character", "\tsecond,pw,\r\n"},
-                        Case{"empty password", "second,,Email\r\n"},
-                        Case{"name over 99", std::string(100, 'n') + ",pw,\r\n"}}) {
+  for (const Case& c :
+       {Case{"no comma", "nocomma\r\n"}, Case{"empty line", "\r\n"},
+        Case{"control character", "\tsecond,pw,\r\n"}, Case{"empty password", "second,,Email\r\n"},
+        Case{"name over 99", std::string(100, 'n') + ",pw,\r\n"}}) {
     WritePermissions(std::string("<TYPE>=PERMISSIONS\r\nfirst,pw,Email\r\n") + c.ending +
                      "last,pw,\r\n");
     EXPECT_TRUE(LogIn("first", "pw")) << c.name;
@@ -206,7 +206,7 @@ TEST_F(UserLoginsTest, AFileOthersCouldChangeIsRefused) {
     EXPECT_NE(host.Messages()[0].find("can be changed by other users"), std::string::npos);
     EXPECT_NE(host.Messages()[0].find("Corvantile.Permissions"), std::string::npos);
   }
-  EXPECT_TRUE(PermissionsFileRisk(1000, 0644, 1001));  // another ordinary user's file
+  EXPECT_TRUE(PermissionsFileRisk(1000, 0644, 1001));   // another ordinary user's file
   EXPECT_FALSE(PermissionsFileRisk(0, 0644, 1001));     // root's
   EXPECT_FALSE(PermissionsFileRisk(1001, 0600, 1001));  // the user's own
 }
