@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/Messages.h"
+#include "delivery/UserLogins.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/DialogRegistry.h"
 #include "ui/LoginDialog.h"
@@ -99,6 +102,40 @@ TEST(UserLoginsUiTest, WithoutAPermissionsFileNobodyLogsIn) {
   EXPECT_EQ(f.program->window()->windowTitle().toStdString(), "Corvantile - COM3");
   EXPECT_EQ(f.program->station().channels()[0].operator_name, "");
   EXPECT_FALSE(f.program->station().method_context().user_logged_in);
+}
+
+// The real program on a copy of the demo installation, logging the process's
+// user in by its login name: the method names an operator, but the saved run
+// and its results carry the user's name.
+TEST(UserLoginsUiTest, TheRealProgramStampsTheProcessUserOnTheRun) {
+  corv::test::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  std::string con = corv::test::ReadFileBytes(dir.File("DEFAULT.CON"));
+  for (size_t p = con.find("TIME>=1000"); p != std::string::npos; p = con.find("TIME>=1000", p))
+    con.replace(p, 10, "TIME>=100");
+  con += "<CHANNEL 1 OPERATOR>=from method\r\n<CHANNEL 2 POSTRUN DOS COMMAND>=QUIT\r\n";
+  corv::test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
+  corv::test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                             corv::test::ReadFileBytes(dir.File("MELDRIX.INI")) +
+                                 "\n[RunStatus]\nGroup0=1\n[Authorization]\nUseWindows=1\n");
+  const std::string user = ProcessLoginName();
+  ASSERT_FALSE(user.empty());
+  corv::test::WriteFileBytes(dir.File("Corvantile.Permissions"),
+                             "<TYPE>=PERMISSIONS\r\n" + user + ",unused,Overall\r\n");
+  ::chmod(dir.File("Corvantile.Permissions").c_str(), 0600);
+
+  int status = -1;
+  const std::string output = corv::test::ProgramOutput(
+      "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
+          " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") + " timeout 120 " +
+          CORV_DESKTOP_PATH " --dir " + dir.path() + " 2>&1",
+      status);
+  ASSERT_EQ(status, 0) << output;
+  const std::string run = corv::test::ReadFileBytes(dir.File("DEMO1.CHR"));
+  EXPECT_NE(run.find("<OPERATOR>=" + user + "\r\n"), std::string::npos);
+  EXPECT_EQ(run.find("from method"), std::string::npos);
+  EXPECT_NE(corv::test::ReadFileBytes(dir.File("DEMO1.RES")).find(user), std::string::npos);
 }
 
 // Not one of the checks: run it by name with --gtest_also_run_disabled_tests.
