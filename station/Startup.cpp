@@ -63,7 +63,7 @@ bool RunStartup(Station& station, const StartupCommandLine& command_line, Startu
 
   // The channels start from their defaults, with the report precisions of
   // the settings file over the built-in ones.
-  station.channels().Reset();
+  station.ResetChannels();
   LoadReportPrecision(station.method().reports, &station.settings());
 
   if (command_line.unattended()) station.host().set_unattended(true);

@@ -99,6 +99,24 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
 
 Station::~Station() = default;
 
+bool Station::LogIn(std::function<LoginEntry()> ask, bool always_process_user,
+                    const std::string& process_user) {
+  const bool in = logins_.Login({.settings = &settings_,
+                                 .settings_path = options_.settings_path,
+                                 .process_user = process_user,
+                                 .ask = std::move(ask),
+                                 .always_process_user = always_process_user},
+                                host_);
+  const bool stamped = in && logins_.logins_in_force();
+  method_ctx_.user_logged_in = stamped;
+  chromatograms_.options.user_logged_in = stamped;
+  return in;
+}
+
+void Station::ResetChannels() {
+  channels_.Reset(logins_.current_user_name());
+}
+
 void WireChromatograms(ChromatogramContext& chromatograms, IntegrationContext& integration,
                        const SettingsFile& settings, const CalibrationFileHooks* calibration_hooks,
                        const std::string& program_dir) {

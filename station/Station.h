@@ -22,6 +22,7 @@
 #include "automation/ResultsLink.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
+#include "delivery/UserLogins.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -120,6 +121,16 @@ class Station {
   AlarmFlash& alarm_flash() { return alarm_flash_; }
   AlarmHooks& alarm_hooks() { return alarms_.hooks; }
 
+  // User logins of the permissions file beside the settings file. LogIn
+  // (start-up) asks with `ask` unless the process's user logs in; once in,
+  // the control-file and chromatogram readers keep the operator name and
+  // ResetChannels stamps the user as operator. False: the program ends.
+  bool LogIn(std::function<LoginEntry()> ask, bool always_process_user = false,
+             const std::string& process_user = ProcessLoginName());
+  const UserLogins& logins() const { return logins_; }
+  // The six channels to their defaults, with the logged-in user as operator.
+  void ResetChannels();
+
   // Set while a printer ends a page or a document: the cycle, datalogger and
   // queue steps wait for it.
   bool& printer_busy() { return printer_busy_; }
@@ -159,6 +170,7 @@ class Station {
   AlarmFlash alarm_flash_;
   AlarmContext alarms_;
   bool printer_busy_ = false;
+  UserLogins logins_;
   RemoteControl remote_{acquisition_,
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
   PipeServer pipes_{remote_, host_};

@@ -673,7 +673,7 @@ bool ChromatogramViewWidget::LoadPreviousRuns(int channel) {
   std::unique_ptr<Channel> chain;
   for (int i = 0; i < 4; ++i) {
     auto record = std::make_unique<Channel>();
-    InitializeChannel(*record, -1);
+    InitializeChannel(*record, -1, station_.logins().current_user_name());
     if (ReadChromatogram(station_.chromatograms(), -1, path, record.get()) != kChromRead)
       return false;
     record->previous_runs = std::move(chain);

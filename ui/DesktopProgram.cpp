@@ -24,6 +24,7 @@
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
 #include "ui/Icons.h"
+#include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/PortNumberDialog.h"
 #include "ui/Printing.h"
@@ -151,9 +152,19 @@ void DesktopProgram::WireStation() {
 }
 
 void DesktopProgram::MakeSeams() {
-  // Without a permissions file every user may work: the login step is a
-  // seam the permissions will fill.
-  seams_.login = [] { return true; };
+  // With a permissions file beside the settings file the user logs in
+  // before any window exists; from then on every dialog asks whether the
+  // user may open it.
+  seams_.login = [this] {
+    QApplication::restoreOverrideCursor();
+    const bool in = station_->LogIn([] { return LoginDialog().Ask(); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RegistryOptions().allowed = [this](std::string_view key) {
+      return station_->logins().dialog_allowed(key);
+    };
+    RegistryOptions().show_denied = [this](const std::string& text) { host_.Warn(text); };
+    return in;
+  };
   seams_.create_frame = [this] {
     window_ = std::make_unique<MainWindow>(*station_, host_);
     printing_->set_parent(window_.get());
@@ -161,6 +172,7 @@ void DesktopProgram::MakeSeams() {
       return window_ ? &window_->view()->view() : nullptr;
     });
     window_->read_tooltip_file = [this] { ReadTooltipFile(); };
+    window_->logged_in_user = [this] { return station_->logins().current_user_name(); };
     WireHost();
     window_->StartTicks();
     window_->show();

@@ -523,8 +523,9 @@ void HeaderFormatDialog::Show(int from) {
     items_[static_cast<size_t>(i)]->setChecked(r.header_fields[static_cast<size_t>(i)] != 0);
   }
   for (const TextItem& t : kTextItems) {
-    if (logins && t.item == kOperatorItem) continue;
-    texts_[static_cast<size_t>(t.item)]->setText(Q(t.get(c)));
+    // The logged-in user is this channel's operator, whoever is copied from.
+    const Channel& source = logins && t.item == kOperatorItem ? station_.channels()[channel_] : c;
+    texts_[static_cast<size_t>(t.item)]->setText(Q(t.get(source)));
   }
   for (int i = 0; i < 3; ++i) lists_[static_cast<size_t>(i)]->setChecked(ListFlag(r, i) != 0);
   font_ = r.header_font;

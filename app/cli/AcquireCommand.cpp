@@ -14,6 +14,7 @@
 #include "acquisition/AcquisitionTimers.h"
 #include "acquisition/RunControl.h"
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliLogin.h"
 #include "app/cli/RecordJson.h"
 #include "core/FileIO.h"
 #include "core/NumberText.h"
@@ -221,6 +222,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
                   StationOptions{.settings_path = settings_path,
                                  .program_dir = ExecutableDirectory(),
                                  .credentials_path = FileCredentialStore::DefaultPath()});
+  LogInProcessUser(station);
   // Saved runs get their thumbnails and pictures as in the desktop program.
   const auto view = view::InstallHeadlessView(station);
   InstallPictureWriter(station, pictures);

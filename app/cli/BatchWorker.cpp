@@ -57,6 +57,7 @@ BatchWorker::BatchWorker(const std::string& settings_file, std::string out_dir)
   session_.chromatograms().hooks.reintegrate = nullptr;
   session_.chromatograms().hooks.rebuild_loaded_peaks = nullptr;
   session_.InstallComponentReader(method_ctx_);
+  method_ctx_.user_logged_in = session_.logins().logins_in_force();
 }
 
 bool BatchWorker::LoadMethod(const std::string& control_file) {
@@ -124,6 +125,7 @@ ProcessedFile BatchWorker::Process(const std::string& file) {
       method_.overall.print_multi_channel = 0;
       PrintContext print{ctx};
       print.settings = &session_.settings();
+      print.logins_in_force = session_.logins().logins_in_force();
       result.report_file = ReportPathFor(result.results_file);
       result.ok = report_(print, result.report_file);
       if (!result.ok) log_ << "error: the report " << result.report_file << " was not written\n";

@@ -28,6 +28,7 @@ int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunPermissions(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -155,6 +156,14 @@ const std::vector<CliCommand>& Commands() {
        {"postgres", "source", "dir"},
        {},
        RunDatabase},
+      {"permissions",
+       "permissions hash | permissions check [--dir INSTALLATION] [--json]",
+       "hash: read a password from standard input and print the password field of a user\n"
+       "      line of Corvantile.Permissions; check: list the users of an installation's\n"
+       "      permissions file with their denied dialogs, or say why the program would refuse it",
+       {"dir"},
+       {},
+       RunPermissions},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

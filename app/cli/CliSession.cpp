@@ -1,5 +1,7 @@
 #include "app/cli/CliSession.h"
 
+#include "app/cli/CliLogin.h"
+
 #include "core/Text.h"
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
@@ -35,6 +37,13 @@ CliSession::CliSession(std::ostream& err, const std::string& settings_file)
   WireChromatograms(chromatograms_, integration_, settings_, &calibration_hooks_,
                     ExecutableDirectory());
   calibration_.decimal_point = UserDecimalSeparator()[0];
+
+  LogInProcessUser(logins_, settings_, host_);
+  if (logins_.logins_in_force()) {
+    // The user is the operator: files read keep it.
+    channels_.Reset(logins_.current_user_name());
+    chromatograms_.options.user_logged_in = true;
+  }
 }
 
 bool CliSession::IsTextChromatogramName(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
+#include "delivery/UserLogins.h"
 #include "integration/IntegrationContext.h"
 #include "method/SettingsFile.h"
 #include "platform/HeadlessHost.h"
@@ -26,7 +27,9 @@ namespace corv::cli {
 
 class CliSession {
  public:
-  // `settings_file` empty: MELDRIX.INI beside the program.
+  // `settings_file` empty: MELDRIX.INI beside the program. The process's
+  // user logs in when the installation has a permissions file (CliLogin.h):
+  // throws LoginRefused when the file keeps the user out.
   CliSession(std::ostream& err, const std::string& settings_file);
 
   HeadlessHost& host() { return host_; }
@@ -34,6 +37,7 @@ class CliSession {
   ChromatogramContext& chromatograms() { return chromatograms_; }
   IntegrationContext& integration() { return integration_; }
   SettingsFile& settings() { return settings_; }
+  const UserLogins& logins() const { return logins_; }
   // Identification and quantitation over the session's channels.
   const QuantContext& quant() const { return quant_; }
 
@@ -74,6 +78,7 @@ class CliSession {
   CalibrationContext calibration_{quant_, host_, &settings_, {}, '.', {}};
   CalibrationFileHooks calibration_hooks_ = MakeCalibrationFileHooks(calibration_);
   StationSources sources_;
+  UserLogins logins_;
 };
 
 }  // namespace corv::cli

@@ -1,5 +1,7 @@
 #include "app/cli/FileStation.h"
 
+#include "app/cli/CliLogin.h"
+
 #include "core/ChromatogramFile.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
@@ -34,6 +36,7 @@ FileStation::FileStation(const CliArgs& args, std::ostream& err)
                StationOptions{.settings_path = SettingsPathOf(args),
                               .program_dir = ExecutableDirectory()}) {
   host_.set_unattended(true);
+  LogInProcessUser(station_);
 }
 
 bool FileStation::Open(std::string_view command, const std::optional<std::string>& method,

@@ -94,6 +94,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err) {
   method.overall = DefaultOverallSettings(&session.settings());
   ControlFileContext ctx{session.channels(),  method,       session.host(),
                          &session.settings(), &credentials, ExecutableDirectory()};
+  ctx.user_logged_in = session.logins().logins_in_force();
   session.InstallComponentReader(ctx);
 
   const std::string& path = args.positional[0];

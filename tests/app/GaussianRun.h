@@ -11,7 +11,8 @@
 
 namespace corv::test {
 
-inline std::string WriteGaussianRun(const TempDir& dir, const std::string& name = "G.CHR") {
+inline std::string WriteGaussianRun(const TempDir& dir, const std::string& name = "G.CHR",
+                                    const std::string& operator_name = {}) {
   ChannelTable channels;
   HeadlessHost host;
   ChromatogramContext ctx{channels, host, {}, {}};
@@ -21,6 +22,7 @@ inline std::string WriteGaussianRun(const TempDir& dir, const std::string& name 
     c.samples[static_cast<size_t>(i)] =
         1000 + static_cast<Sample>(50000 * std::exp(-(i - 150.0) * (i - 150.0) / 50.0));
   c.sample_count = 300;
+  c.operator_name = operator_name;
   const std::string path = dir.File(name);
   WriteChromatogram(ctx, 0, path, false, false);
   return path;

@@ -3,9 +3,9 @@
 
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "tests/support/ProgramOutput.h"
 
 namespace corv::test {
 
@@ -14,15 +14,9 @@ namespace corv::test {
 // gets the exit status.
 inline std::string RunCli(const std::string& arguments, int& status,
                           const std::string& environment = "") {
-  std::string output;
-  const std::string command =
-      "env " + environment + " " + std::string(CORV_CLI_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = WEXITSTATUS(::pclose(pipe));
+  const std::string output = ProgramOutput(
+      "env " + environment + " " + std::string(CORV_CLI_PATH) + " " + arguments + " 2>&1", status);
+  status = WEXITSTATUS(status);
   return output;
 }
 

@@ -391,6 +391,11 @@ TEST_F(PrintTest, HeaderFormatKeepsTheOperatorWhileUsersLogIn) {
   EXPECT_TRUE(d.item(18)->isChecked());
   EXPECT_FALSE(d.item(18)->isEnabled());
   EXPECT_TRUE(d.text(18)->isReadOnly());
+  // The field shows the operator, whichever channel the texts are copied from.
+  EXPECT_EQ(d.text(18)->text(), "anna");
+  station.channels()[3].operator_name = "carl";
+  d.CopyFrom(3);
+  EXPECT_EQ(d.text(18)->text(), "anna");
   d.text(18)->setText("bob");
   d.Store();
   EXPECT_EQ(station.channels()[0].operator_name, "anna");

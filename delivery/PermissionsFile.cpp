@@ -1,0 +1,123 @@
+#include "delivery/PermissionsFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/FileIO.h"
+#include "core/Messages.h"
+#include "core/TaggedFile.h"
+#include "core/Text.h"
+#include "delivery/DeliveryFolder.h"
+#include "delivery/PermissionTexts.h"
+
+namespace corv {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
+
+// The denied list: the text after the second comma from its first non-blank
+// character up to the next blank.
+std::string DeniedList(std::string_view rest) {
+  size_t start = 0;
+  while (start < rest.size() && IsBlank(rest[start])) ++start;
+  size_t end = start;
+  while (end < rest.size() && !IsBlank(rest[end])) ++end;
+  return std::string(CutToUtf16Units(rest.substr(start, end - start), kDeniedListMax));
+}
+
+}  // namespace
+
+std::optional<PermittedUser> ParseUserLine(std::string_view line) {
+  if (line.empty() || IsControl(static_cast<unsigned char>(line[0]))) return std::nullopt;
+  const size_t comma = line.find(',');
+  // A name of more than 99 characters is met by no comma where one must be.
+  if (comma == 0 || comma == std::string_view::npos) return std::nullopt;
+  const std::string_view name = line.substr(0, comma);
+  if (Utf16Length(name) > kUserNameMax) return std::nullopt;
+  const std::string_view rest = line.substr(comma + 1);
+  const size_t second = rest.find(',');
+  const std::string_view password = rest.substr(0, second);
+  if (password.empty()) return std::nullopt;
+  PermittedUser user{std::string(name), std::string(password), {}};
+  if (second != std::string_view::npos) user.denied = DeniedList(rest.substr(second + 1));
+  return user;
+}
+
+std::vector<PermittedUser> ReadUserLines(InputFile& file) {
+  std::vector<PermittedUser> users;
+  std::string line;
+  // Three bytes a unit hold any line of 254 units; the rest is dropped.
+  while (file.ReadLine(line, kUserLineMax * 3)) {
+    std::string_view text = CutToUtf16Units(line, kUserLineMax);
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    std::optional<PermittedUser> user = ParseUserLine(text);
+    if (!user) break;
+    users.push_back(std::move(*user));
+  }
+  return users;
+}
+
+std::optional<std::string> PermissionsFileRisk(unsigned owner_uid, unsigned mode,
+                                               unsigned running_uid) {
+  perm_text::RegisterPermissionTexts();
+  if ((mode & (S_IWGRP | S_IWOTH)) != 0) return LookupString(perm_text::kWritableByOthers);
+  if (owner_uid != running_uid && owner_uid != 0) return LookupString(perm_text::kOwnedByOther);
+  return std::nullopt;
+}
+
+PermissionsFile ReadPermissionsFile(const std::string& path, Host& host) {
+  PermissionsFile out;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return out;
+    out.status = PermissionsStatus::kUnreadable;
+    out.problem = FileErrorText(errno);
+    return out;
+  }
+  if (auto risk = PermissionsFileRisk(st.st_uid, st.st_mode, ::geteuid())) {
+    out.status = PermissionsStatus::kUnsafe;
+    out.problem = std::move(*risk);
+    return out;
+  }
+  InputFile file;
+  if (!file.Open(path, true)) {
+    out.status = PermissionsStatus::kUnreadable;
+    out.problem = FileErrorText(file.error());
+    return out;
+  }
+  return ReadOpenPermissionsFile(file, path, host);
+}
+
+PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host) {
+  PermissionsFile out;
+  TaggedList list;
+  const int read = ReadTaggedHeader(file, name, kPermissionsFileType, false, list, host);
+  if (read == kTaggedOutOfMemory) {
+    out.status = PermissionsStatus::kUnreadable;
+    out.problem = LookupString(msg::kOutOfMemory);
+    return out;
+  }
+  if (read != kTaggedRead) {
+    out.status = PermissionsStatus::kWrongType;
+    return out;
+  }
+  out.users = ReadUserLines(file);
+  out.status = PermissionsStatus::kRead;
+  return out;
+}
+
+std::string PermissionsFilePath(const std::string& settings_path) {
+  return DeliveryFile(settings_path, std::string(kPermissionsFileName));
+}
+
+}  // namespace corv

@@ -1,0 +1,79 @@
+#pragma once
+// The permissions file "Corvantile.Permissions" beside the settings file: a
+// tagged block of kind "PERMISSIONS", then one line per user,
+//   name,password,denied
+// the name and the password each up to the next comma (the name at most 99
+// characters), the denied list the rest up to its first blank. The denied
+// list names the dialog keys the user may not open, in any arrangement:
+// each key is looked for in it as a substring, with regard to case.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corv {
+
+class Host;
+class InputFile;
+
+inline constexpr std::string_view kPermissionsFileName = "Corvantile.Permissions";
+inline constexpr std::string_view kPermissionsFileType = "PERMISSIONS";
+inline constexpr size_t kUserNameMax = 99;      // UTF-16 units
+inline constexpr size_t kDeniedListMax = 1023;  // UTF-16 units
+inline constexpr size_t kUserLineMax = 254;     // UTF-16 units; the rest of a line is dropped
+
+struct PermittedUser {
+  std::string name;
+  // A password hash (PasswordHash.h) or, in older files, the password itself.
+  std::string password;
+  std::string denied;
+};
+
+// One user line, its line ending already removed. Nullopt when the line
+// ends the list: empty, beginning with a control character, or with fewer
+// than a name and a password field. The password field is kept whole, so
+// that the denied list after it is never lost to a long field.
+std::optional<PermittedUser> ParseUserLine(std::string_view line);
+
+// The user lines from the file's current position to the end of the list,
+// in file order.
+std::vector<PermittedUser> ReadUserLines(InputFile& file);
+
+enum class PermissionsStatus {
+  kMissing,     // no file: logins are not in force
+  kUnreadable,  // there but could not be opened or read
+  kUnsafe,      // others could change it (see PermissionsFileRisk)
+  kWrongType,   // not of kind "PERMISSIONS": no user can be recognised
+  kRead,
+};
+
+struct PermissionsFile {
+  PermissionsStatus status = PermissionsStatus::kMissing;
+  std::vector<PermittedUser> users;
+  // For kUnreadable and kUnsafe: the reason, shown to the user.
+  std::string problem;
+};
+
+// Why a file with this owner and mode could be changed by someone other
+// than the user running the program (`running_uid`) or root, or nullopt
+// when it could not: writable by its group or by everyone, or owned by
+// another ordinary user. A user who could rewrite the file could grant
+// themselves any dialog.
+std::optional<std::string> PermissionsFileRisk(unsigned owner_uid, unsigned mode,
+                                               unsigned running_uid);
+
+// Reads the permissions file at `path`. The wrong-type notice (message 14)
+// is shown through `host` by the tagged-block reader; the other problems are
+// returned for the caller to show.
+PermissionsFile ReadPermissionsFile(const std::string& path, Host& host);
+
+// The tagged block and the user lines of a file already opened in text
+// mode and found safe; `name` is the file name its notices show.
+PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host);
+
+// The permissions file of the installation whose settings file is
+// `settings_path`.
+std::string PermissionsFilePath(const std::string& settings_path);
+
+}  // namespace corv

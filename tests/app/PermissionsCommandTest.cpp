@@ -1,0 +1,118 @@
+// The command-line tool under a permissions file, as a real process: it
+// works as the process's login name (no password), refuses a user the file
+// does not know and a file others could change, and its permissions
+// command hashes a password from standard input and lists the users.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "delivery/PasswordHash.h"
+#include "delivery/UserLogins.h"
+#include "tests/app/GaussianRun.h"
+#include "tests/support/ProgramOutput.h"
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+std::string RunCli(const std::string& arguments, int& status, const std::string& input = {}) {
+  // Standard input is always a pipe: the tool never waits at a terminal.
+  const std::string command =
+      "printf '%s\\n' '" + input + "' | " CORV_CLI_PATH " " + arguments + " 2>&1";
+  const std::string output = test::ProgramOutput(command, status);
+  status = WEXITSTATUS(status);
+  return output;
+}
+
+class PermissionsCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+    run = test::WriteGaussianRun(dir, "G.CHR", "written");
+  }
+  void WritePermissions(const std::string& users, mode_t mode = 0600) {
+    test::WriteFileBytes(permissions(), "<TYPE>=PERMISSIONS\r\n" + users);
+    ::chmod(permissions().c_str(), mode);
+  }
+  std::string permissions() const { return dir.File("Corvantile.Permissions"); }
+  std::string Info(int& status) {
+    return RunCli("info " + run + " --json --settings " + dir.File("MELDRIX.INI"), status);
+  }
+
+  test::TempDir dir;
+  std::string run;
+  const std::string me = ProcessLoginName();
+};
+
+TEST_F(PermissionsCommandTest, TheProcessUserWorksWithoutAPasswordAndIsTheOperator) {
+  ASSERT_FALSE(me.empty());
+  int status = -1;
+  // Without a file the run's own operator stands.
+  EXPECT_NE(Info(status).find("\"operator_name\": \"written\""), std::string::npos);
+  EXPECT_EQ(status, 0);
+
+  WritePermissions("someone,pw,\r\n" + ToUpperAscii(me) + ",not asked,Overall\r\n");
+  const std::string out = Info(status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\"operator_name\": \"" + ToUpperAscii(me) + "\""), std::string::npos) << out;
+}
+
+TEST_F(PermissionsCommandTest, AnUnknownUserOrAnUnsafeFileEndsTheCommand) {
+  struct Case {
+    const char* name;
+    std::string users;
+    mode_t mode;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"unknown user", "someone,pw,\r\n", 0600, "Unrecognized user"},
+        Case{"world-writable", me + ",pw,\r\n", 0666, "can be changed by other users"},
+        Case{"group-writable", me + ",pw,\r\n", 0620, "can be changed by other users"}}) {
+    WritePermissions(c.users, c.mode);
+    int status = -1;
+    const std::string out = Info(status);
+    EXPECT_EQ(status, 1) << c.name << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << out;
+    EXPECT_NE(out.find("does not let user '" + me + "'"), std::string::npos) << c.name << out;
+    EXPECT_EQ(out.find("\"operator_name\""), std::string::npos) << c.name;
+  }
+  // The acquisition runner and the file commands refuse alike.
+  WritePermissions("someone,pw,\r\n");
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n");
+  int status = -1;
+  const std::string out = RunCli("acquire --dir " + dir.path(), status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("Unrecognized user"), std::string::npos) << out;
+}
+
+TEST_F(PermissionsCommandTest, HashThenCheck) {
+  int status = -1;
+  std::string field = RunCli("permissions hash", status, "Secret 1");
+  ASSERT_EQ(status, 0) << field;
+  field = std::string(TrimLineEnd(field));
+  EXPECT_TRUE(IsPasswordHash(field)) << field;
+  EXPECT_TRUE(PasswordMatches(field, "Secret 1"));
+  EXPECT_FALSE(PasswordMatches(field, "secret 1"));
+  RunCli("permissions hash", status, "");
+  EXPECT_EQ(status, 2);
+
+  WritePermissions("anna," + field + ",Overall;Email\r\nbob,plain,\r\nnocomma\r\ncarl,pw,\r\n");
+  std::string out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("status: read\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("anna\thashed\tOverall;Email\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bob\tplain\t\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("carl"), std::string::npos) << out;  // after the end of the list
+  EXPECT_EQ(out.find(field), std::string::npos);          // passwords are never listed
+
+  ::chmod(permissions().c_str(), 0666);
+  out = RunCli("permissions check --json --dir " + dir.path(), status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("\"status\": \"unsafe\""), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace corv
