@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "delivery/EmailTexts.h"
 #include "delivery/SmtpClient.h"
+#include "delivery/SmtpReplies.h"
 
 namespace corv {
 
@@ -43,23 +44,9 @@ struct Transfer {
   }
 };
 
-// Collects the server's replies. Only what came in is looked at.
-struct ReplyWatch {
-  std::string current;  // lines of a reply still going on ("250-...")
-  std::string refusal;  // the last whole reply whose code is 4xx or 5xx
-};
-
+// Only what came in is looked at: what the client sent would show the login.
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  if (type != CURLINFO_HEADER_IN) return 0;
-  auto& watch = *static_cast<ReplyWatch*>(user);
-  std::string line(data, size);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (!watch.current.empty()) watch.current += ' ';
-  watch.current += line;
-  const bool last_line = line.size() < 4 || line[3] != '-';
-  if (!last_line) return 0;
-  if (!line.empty() && (line[0] == '4' || line[0] == '5')) watch.refusal = watch.current;
-  watch.current.clear();
+  if (type == CURLINFO_HEADER_IN) static_cast<SmtpReplies*>(user)->Add({data, size});
   return 0;
 }
 
@@ -107,7 +94,7 @@ class CurlSmtpClient : public SmtpClient {
     t.curl = curl_easy_init();
     if (t.curl == nullptr) return Fail(LookupString(email_text::kClientFailed));
     char error_text[CURL_ERROR_SIZE] = {};
-    ReplyWatch watch;
+    SmtpReplies replies;
     const MailSettings& a = m.account;
     const std::string url = MailServerUrl(a);
     const std::string from = "<" + std::string(kNoReplyAddress) + ">";
@@ -146,13 +133,13 @@ class CurlSmtpClient : public SmtpClient {
     // The debug callback sees replies only when verbose is on; it keeps
     // nothing that the client sent.
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     const CURLcode result = curl_easy_perform(c);
     if (result == CURLE_OK) return true;
-    last_reply_ = watch.refusal;
-    if (result == CURLE_LOGIN_DENIED && watch.refusal.empty() && PasswordSafeOnlyLogin(a))
+    last_reply_ = replies.refusal();
+    if (result == CURLE_LOGIN_DENIED && replies.refusal().empty() && PasswordSafeOnlyLogin(a))
       return Fail(LookupString(email_text::kNoSafeLogin));
     return Fail(error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(result));
   }
