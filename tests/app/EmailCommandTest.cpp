@@ -4,11 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ShellCommand.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/support/TempDir.h"
 
@@ -16,17 +15,6 @@ namespace corv {
 namespace {
 
 using ::testing::HasSubstr;
-
-std::string Run(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = ::pclose(pipe);
-  return output;
-}
 
 // The demo installation, six-second runs, channel 1 mailing its results to
 // `peer` over STARTTLS (the peer's certificate trusted through the CA file).
@@ -49,7 +37,7 @@ void MailingDemo(const test::TempDir& dir, const test::SmtpPeer& peer, const cha
 }
 
 std::string Cli(const test::TempDir& dir, const std::string& arguments, int& status) {
-  return Run("XDG_CONFIG_HOME=" + dir.File("config") + " CORV_SIMULATOR_SETTINGS=" +
+  return test::RunShellCommand("XDG_CONFIG_HOME=" + dir.File("config") + " CORV_SIMULATOR_SETTINGS=" +
                  dir.File("simulator.ini") + " " CORV_CLI_PATH " " + arguments + " --dir " +
                  dir.path() + " 2>&1",
              status);

@@ -143,20 +143,26 @@ TEST(EmailSession, SendsNoPasswordInTheClearToAServerElsewhere) {
   }
 }
 
-// A server that cannot prove who it is, or that does not offer STARTTLS when
-// it was asked for, gets no message (and no password).
+// A server that cannot prove who it is (a certificate nobody vouches for,
+// or one for another name), or that does not offer STARTTLS when it was
+// asked for, gets no message (and no password).
 TEST(EmailSession, RefusesUnverifiedServersAndMissingStartTls) {
   struct Case {
     const char* name;
     const char* server_tls;
     MailSecurity security;
     bool with_ca_file;
+    const char* server;
     const char* error;
   };
-  for (const Case& c :
-       {Case{"self-signed, SSL", "ssl", MailSecurity::Ssl, false, "certificate"},
-        Case{"self-signed, STARTTLS", "starttls", MailSecurity::StartTls, false, "certificate"},
-        Case{"no STARTTLS offered", "none", MailSecurity::StartTls, true, "STARTTLS"}}) {
+  for (const Case& c : {Case{"self-signed, SSL", "ssl", MailSecurity::Ssl, false, "127.0.0.1",
+                             "certificate"},
+                        Case{"self-signed, STARTTLS", "starttls", MailSecurity::StartTls, false,
+                             "127.0.0.1", "certificate"},
+                        Case{"another name", "ssl", MailSecurity::Ssl, true, "0.0.0.0",
+                             "target host name"},
+                        Case{"no STARTTLS offered", "none", MailSecurity::StartTls, true,
+                             "127.0.0.1", "STARTTLS"}}) {
     SCOPED_TRACE(c.name);
     SmtpPeer peer({.tls = c.server_tls});
     ASSERT_TRUE(peer.ok()) << peer.error();
@@ -164,6 +170,7 @@ TEST(EmailSession, RefusesUnverifiedServersAndMissingStartTls) {
     EmailSession session(host);
     MailSettings account = AccountFor(peer, c.security);
     if (!c.with_ca_file) account.ca_file.clear();
+    account.server = c.server;
     ASSERT_TRUE(session.Start(account));
     EXPECT_FALSE(session.Send("Corvantile"));
     EXPECT_THAT(session.last_error(), HasSubstr(c.error));
