@@ -216,6 +216,9 @@ void Station::WirePostrun() {
     MatchSignatures(channels_, ch, {}, host_);
   };
   postrun_.hooks.update_dde = [this](int ch) { results_link_.Update(ch); };
+  postrun_.hooks.send_email = [this](int, const ResultsEmail& email, std::string& error) {
+    return SendResultsEmail(email_, MailSettingsOf(method_.overall, &settings_), email, error);
+  };
   postrun_.hooks.check_alarms = [this](int ch) { return CheckAlarms(alarms_, ch, true) != 0; };
   postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
     if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())

@@ -23,6 +23,7 @@
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
 #include "delivery/UserLogins.h"
+#include "delivery/EmailSession.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -85,6 +86,8 @@ class Station {
   PipeServer& pipes() { return pipes_; }
   // The live results link; post-run processing tells it of new results.
   ResultsLink& results_link() { return results_link_; }
+  // The mail session of the post-run e-mail step and the settings test.
+  EmailSession& email() { return email_; }
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -175,6 +178,7 @@ class Station {
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
   PipeServer pipes_{remote_, host_};
   ResultsLink results_link_{results_ctx_, settings_};
+  EmailSession email_{host_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the

@@ -6,6 +6,7 @@
 #include "station/Station.h"
 #include "ui/ChannelsDialog.h"
 #include "ui/ComponentDialogs.h"
+#include "ui/EmailSettingsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/OverallDialog.h"
 #include "ui/RecordDialogs.h"
@@ -94,6 +95,9 @@ bool RunSettingsCommand(MainWindow& window, Station& station, int id,
       return true;
     case kOverallCommand:
       WireAutosave(window);
+      SettingsOptions().open_email_dialog = [&window, &station] {
+        return ShowEmailSettings(&window, station);
+      };
       if (ShowOverallDialog(&window, station)) {
         window.Redraw(-1);
         window.UpdateTitle();

@@ -29,6 +29,7 @@ int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPermissions(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -164,6 +165,13 @@ const std::vector<CliCommand>& Commands() {
        {"dir"},
        {},
        RunPermissions},
+      {"email",
+       "email test [CONTROLFILE] [--dir INSTALLATION]",
+       "send the test e-mail with the mail account of the installation's control file\n"
+       "      (default DEFAULT.CON), as the e-mail settings dialog does",
+       {"dir"},
+       {},
+       RunEmail},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

@@ -1,0 +1,59 @@
+// email test: the settings dialog's "Send test email" without a display, on
+// an installation's method (its settings file and default control file,
+// passwords from the credential store), so an unattended station can check
+// its mail account from a script.
+
+#include <unistd.h>
+
+#include <ostream>
+
+#include "app/cli/CliCommand.h"
+#include "core/FileIO.h"
+#include "core/Messages.h"
+#include "delivery/EmailSession.h"
+#include "delivery/EmailSettings.h"
+#include "delivery/EmailTexts.h"
+#include "method/ControlFile.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsKeys.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "station/Station.h"
+
+namespace corv::cli {
+
+int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.empty() || args.positional[0] != "test")
+    throw UsageError{"expected: email test [CONTROLFILE] [--dir INSTALLATION]"};
+  if (args.positional.size() > 2) throw UsageError{"expected at most one control file"};
+  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
+    throw UsageError{"cannot enter installation directory " + *dir};
+  const std::string settings_path =
+      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+  const std::string control =
+      args.positional.size() > 1 ? args.positional[1] : std::string(kDefaultControlFile);
+  if (!FileExists(control)) {
+    err << "corvantile-cli email: control file " << control << " not found\n";
+    return 1;
+  }
+  HeadlessHost host(&err);
+  host.set_unattended(true);
+  SteadyClock clock;
+  Station station(host, clock,
+                  StationOptions{.settings_path = settings_path,
+                                 .program_dir = ExecutableDirectory(),
+                                 .credentials_path = FileCredentialStore::DefaultPath()});
+  if (!station.LoadMethod(control, true)) {
+    err << "corvantile-cli email: control file " << control << " could not be read\n";
+    return 1;
+  }
+  EmailSession& session = station.email();
+  if (!SendTestEmail(session, MailSettingsOf(station.method().overall, &station.settings()))) {
+    err << "corvantile-cli email: " << Message(msg::kEmailFailed, {session.last_error()}) << "\n";
+    return 1;
+  }
+  out << LookupString(email_text::kSentSuccessfully) << "\n";
+  return 0;
+}
+
+}  // namespace corv::cli
