@@ -29,6 +29,7 @@ int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPermissions(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunPasswd(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -165,6 +166,15 @@ const std::vector<CliCommand>& Commands() {
        {"dir"},
        {},
        RunPermissions},
+      {"passwd",
+       "passwd [--file F | --dir INSTALLATION] USER [--deny KEYS]",
+       "add USER to the permissions file (default Corvantile.Permissions beside the settings\n"
+       "      file) or change the password of the user of that name (any case), hashed; the\n"
+       "      password is read from standard input (typed twice without echo at a terminal);\n"
+       "      KEYS are the dialog keys denied, e.g. Overall;Email (kept when not given)",
+       {"file", "dir", "deny"},
+       {},
+       RunPasswd},
       {"email",
        "email test [CONTROLFILE] [--dir INSTALLATION]",
        "send the test e-mail with the mail account of the installation's control file\n"

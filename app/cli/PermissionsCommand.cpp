@@ -2,8 +2,10 @@
 // password read from standard input into the password field of a user line
 // (typed without echo at a terminal); "check" reads an installation's
 // permissions file as the program would and lists its users with their
-// denied lists (never their passwords).
+// denied lists (never their passwords). passwd adds or changes one user's
+// line with a hashed password.
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +15,9 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/RecordJson.h"
+#include "core/FileIO.h"
+#include "core/Paths.h"
+#include "core/TaggedFile.h"
 #include "core/Text.h"
 #include "delivery/PasswordHash.h"
 #include "delivery/PermissionsFile.h"
@@ -46,19 +51,31 @@ class NoEcho {
   bool active_ = false;
 };
 
-int Hash(std::ostream& out, std::ostream& err) {
-  std::string password;
+// One line of standard input, without echo at a terminal; at a terminal the
+// password is asked twice so that a typing error cannot lock a user out.
+std::string ReadPassword(std::ostream& err) {
+  std::string password, again;
   {
     NoEcho quiet;
     if (quiet.active()) err << "Password: " << std::flush;
     std::getline(std::cin, password);
-    if (quiet.active()) err << "\n";
+    if (quiet.active()) {
+      err << "\nAgain: " << std::flush;
+      std::getline(std::cin, again);
+      err << "\n";
+      if (again != password) throw UsageError{"the two passwords differ"};
+    }
   }
   password = std::string(TrimLineEnd(password));
   if (password.empty()) throw UsageError{"no password on standard input"};
   // The login dialog takes no more than this: a longer one could never be typed.
   if (Utf16Length(password) > kUserNameMax)
     throw UsageError{"a password has at most " + std::to_string(kUserNameMax) + " characters"};
+  return password;
+}
+
+int Hash(std::ostream& out, std::ostream& err) {
+  const std::string password = ReadPassword(err);
   const std::optional<std::string> field = HashPassword(password);
   if (!field) {
     err << "corvantile-cli permissions: no random salt could be had\n";
@@ -110,13 +127,18 @@ nlohmann::ordered_json Json(const std::string& path, const PermissionsFile& file
           {"users", users}};
 }
 
-int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
+// The settings file of the installation the command names (--dir, --settings
+// or the one beside the program); --dir also becomes the current folder.
+std::string InstallationSettings(const CliArgs& args) {
   if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
     throw UsageError{"cannot enter installation directory " + *dir};
-  std::string settings_path = args.settings_file;
-  if (settings_path.empty())
-    settings_path = args.Option("dir") ? std::string(settings::kFileName)
-                                       : ResolveSettingsPath({}, ExecutableDirectory());
+  if (!args.settings_file.empty()) return args.settings_file;
+  return args.Option("dir") ? std::string(settings::kFileName)
+                            : ResolveSettingsPath({}, ExecutableDirectory());
+}
+
+int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  const std::string settings_path = InstallationSettings(args);
   const SettingsFile settings(settings_path);
   HeadlessHost host(&err);
   host.set_unattended(true);
@@ -132,7 +154,85 @@ int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
   return usable ? 0 : 1;
 }
 
+// A user line holds the name up to its first comma and the denied list up
+// to its first blank: texts that would end either early are refused.
+void CheckUserFields(const std::string& name, const std::string& denied) {
+  const auto has_control = [](const std::string& text) {
+    for (unsigned char ch : text)
+      if (ch < 32 || ch == 127) return true;
+    return false;
+  };
+  if (name.empty() || name.find(',') != std::string::npos || has_control(name))
+    throw UsageError{"a user name must not be empty or hold a comma or a control character"};
+  if (Utf16Length(name) > kUserNameMax)
+    throw UsageError{"a user name has at most " + std::to_string(kUserNameMax) + " characters"};
+  if (denied.find_first_of(" \t") != std::string::npos || has_control(denied))
+    throw UsageError{"the denied dialog keys must not hold blanks (separate them with ';')"};
+  if (Utf16Length(denied) > kDeniedListMax)
+    throw UsageError{"the denied list has at most " + std::to_string(kDeniedListMax) +
+                     " characters"};
+}
+
+int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  const std::string name = args.positional[0];
+  const std::optional<std::string> deny = args.Option("deny");
+  CheckUserFields(name, deny.value_or(""));
+  std::string path;
+  if (const auto file = args.Option("file")) {
+    if (args.Option("dir")) throw UsageError{"--file and --dir exclude each other"};
+    path = *file;
+  } else {
+    path = PermissionsFilePath(InstallationSettings(args));
+  }
+  HeadlessHost host(&err);
+  host.set_unattended(true);
+  PermissionsFile file = ReadPermissionsFile(path, host);
+  if (file.status != PermissionsStatus::kRead && file.status != PermissionsStatus::kMissing) {
+    err << "corvantile-cli passwd: " << path << ": "
+        << (file.problem.empty() ? std::string("not a permissions file") : file.problem) << "\n";
+    return 1;
+  }
+  const std::string password = ReadPassword(err);
+  const std::optional<std::string> field = HashPassword(password);
+  if (!field) {
+    err << "corvantile-cli passwd: no random salt could be had\n";
+    return 1;
+  }
+  // Names are matched as the login matches them, without regard to case.
+  PermittedUser* user = nullptr;
+  for (PermittedUser& u : file.users)
+    if (EqualsNoCase(u.name, name)) {
+      user = &u;
+      break;
+    }
+  const bool added = user == nullptr;
+  if (added) user = &file.users.emplace_back(PermittedUser{name, {}, {}});
+  user->password = *field;
+  if (deny) user->denied = *deny;
+  OutputFile output;
+  if (!output.Open(ToNativePath(path), "wt")) {
+    ReportWriteError(host, output.error(), path);
+    return 1;
+  }
+  TaggedWriter writer(output, path, false, host);
+  bool ok = writer.WriteType(kPermissionsFileType);
+  for (auto u = file.users.begin(); ok && u != file.users.end(); ++u)
+    ok = writer.WriteBody(u->name + "," + u->password + "," + u->denied + "\n");
+  if (!ok || !writer.Commit()) return 1;
+  // A file others may write is refused at login, whatever the umask made it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    ::chmod(path.c_str(), st.st_mode & 07755 & ~static_cast<mode_t>(S_IWGRP | S_IWOTH));
+  out << (added ? "added " : "changed ") << user->name << " in " << path << "\n";
+  return 0;
+}
+
 }  // namespace
+
+int RunPasswd(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"expected USER"};
+  return Passwd(args, out, err);
+}
 
 int RunPermissions(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"expected hash or check"};

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "delivery/PasswordHash.h"
+#include "delivery/PermissionsFile.h"
+#include "platform/HeadlessHost.h"
 #include "delivery/UserLogins.h"
 #include "tests/app/GaussianRun.h"
 #include "tests/support/ProgramOutput.h"
@@ -112,6 +114,44 @@ TEST_F(PermissionsCommandTest, HashThenCheck) {
   out = RunCli("permissions check --json --dir " + dir.path(), status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("\"status\": \"unsafe\""), std::string::npos) << out;
+}
+
+TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
+  int status = -1;
+  // A new file: the first user, readable by the program's login.
+  std::string out = RunCli("passwd --dir " + dir.path() + " anna --deny 'Overall;Email'", status,
+                           "first pw");
+  ASSERT_EQ(status, 0) << out;
+  out = RunCli("passwd --dir " + dir.path() + " bob", status, "bobs pw");
+  ASSERT_EQ(status, 0) << out;
+  // The same user in another case: the password changes, the denied list stays.
+  out = RunCli("passwd --file " + permissions() + " ANNA", status, "second pw");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("changed anna"), std::string::npos) << out;
+
+  HeadlessHost host;
+  const PermissionsFile file = ReadPermissionsFile(permissions(), host);
+  ASSERT_EQ(file.status, PermissionsStatus::kRead) << file.problem;
+  ASSERT_EQ(file.users.size(), 2u);
+  EXPECT_EQ(file.users[0].name, "anna");
+  EXPECT_EQ(file.users[0].denied, "Overall;Email");
+  EXPECT_TRUE(IsPasswordHash(file.users[0].password));
+  EXPECT_TRUE(PasswordMatches(file.users[0].password, "second pw"));
+  EXPECT_FALSE(PasswordMatches(file.users[0].password, "first pw"));
+  EXPECT_EQ(file.users[1].name, "bob");
+  EXPECT_TRUE(PasswordMatches(file.users[1].password, "bobs pw"));
+  EXPECT_EQ(file.users[1].denied, "");
+
+  // Texts that would cut the line are usage errors; a file others could
+  // change is not written to.
+  for (const char* bad : {"'a,b'", "x --deny 'A B'"}) {
+    RunCli("passwd --dir " + dir.path() + " " + bad, status, "pw");
+    EXPECT_EQ(status, 2) << bad;
+  }
+  ::chmod(permissions().c_str(), 0666);
+  out = RunCli("passwd --dir " + dir.path() + " carl", status, "pw");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("writable by its group or by everyone"), std::string::npos) << out;
 }
 
 }  // namespace
