@@ -15,23 +15,32 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliLogin.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "delivery/ResultsDatabase.h"
+#include "delivery/UserLogins.h"
 #include "method/CredentialStore.h"
 #include "method/SettingsFile.h"
 #include "method/SettingsKeys.h"
+#include "platform/HeadlessHost.h"
 
 namespace corv::cli {
 
 namespace {
 
-DatabaseLocation Location(const CliArgs& args) {
+DatabaseLocation Location(const CliArgs& args, std::ostream& err) {
   // Like acquire: the installation's folder first, then its settings file.
   if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
     throw UsageError{"cannot enter installation directory " + *dir};
   const SettingsFile settings(args.settings_file.empty() ? std::string(settings::kFileName)
                                                          : args.settings_file);
+  // The database takes every run's results: it is the installation's, and
+  // its permissions file says who may touch it.
+  HeadlessHost host(&err);
+  host.set_unattended(true);
+  UserLogins logins;
+  LogInProcessUser(logins, settings, host);
   DatabaseLocation where = ResultsDatabaseLocation(settings);
   if (const auto conninfo = args.Option("postgres")) {
     FileCredentialStore store(FileCredentialStore::DefaultPath());
@@ -50,7 +59,7 @@ std::unique_ptr<ResultsDatabase> Open(const DatabaseLocation& where, std::ostrea
 
 int Init(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"init takes no files"};
-  const DatabaseLocation where = Location(args);
+  const DatabaseLocation where = Location(args, err);
   auto db = Open(where, err);
   if (!db) return 1;
   if (!db->CreateTables()) {
@@ -68,7 +77,7 @@ int Import(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() < 2) throw UsageError{"expected results files"};
   const auto source = args.Option("source");
   if (!source) throw UsageError{"import needs --source"};
-  auto db = Open(Location(args), err);
+  auto db = Open(Location(args, err), err);
   if (!db) return 1;
   nlohmann::ordered_json doc = nlohmann::ordered_json::array();
   bool all = true;
@@ -92,7 +101,7 @@ int Import(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int Runs(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"runs takes no files"};
-  auto db = Open(Location(args), err);
+  auto db = Open(Location(args, err), err);
   if (!db) return 1;
   std::vector<RunSummary> runs;
   if (!db->Runs(runs)) {
@@ -140,7 +149,7 @@ std::string ReadSecretLine(std::ostream& err) {
 
 int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"password takes no files"};
-  const DatabaseLocation where = Location(args);
+  const DatabaseLocation where = Location(args, err);
   if (where.conninfo.empty())
     throw UsageError{"password needs --postgres or [Database] Connection"};
   const std::string secret = ReadSecretLine(err);

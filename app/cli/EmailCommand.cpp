@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliLogin.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "delivery/EmailSession.h"
@@ -43,6 +44,7 @@ int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err) {
                   StationOptions{.settings_path = settings_path,
                                  .program_dir = ExecutableDirectory(),
                                  .credentials_path = FileCredentialStore::DefaultPath()});
+  LogInProcessUser(station);
   if (!station.LoadMethod(control, true)) {
     err << "corvantile-cli email: control file " << control << " could not be read\n";
     return 1;
