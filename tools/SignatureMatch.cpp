@@ -34,6 +34,40 @@ struct Partners {
   int32_t before = -1, after = -1;  // stored peaks
 };
 
+// The running sums of the least-squares fit, added in pair-table order: the
+// sums after n pairs are the very sums a fresh pass over the n pairs makes.
+struct FitSums {
+  double sa = 0, sb = 0, saa = 0, sab = 0;
+
+  FitSums Plus(double a, double b) const {
+    FitSums s = *this;
+    s.sa += a;
+    s.sb += b;
+    s.saa += a * a;
+    s.sab += a * b;
+    return s;
+  }
+};
+
+// The map through n ≥ 2 pairs with sums `s`; the map stays when the line is
+// not determined or not finite.
+void ApplyFit(Signature& stored, size_t n, const FitSums& s) {
+  const double nn = static_cast<double>(n);
+  const double det = nn * s.saa - s.sa * s.sa;
+  if (det == 0) return;
+  const double slope = (nn * s.sab - s.sa * s.sb) / det;
+  const double offset = (s.saa * s.sb - s.sab * s.sa) / det;
+  if (!std::isfinite(slope) || !std::isfinite(offset)) return;
+  stored.map_slope = slope;
+  stored.map_offset = offset;
+}
+
+// One pair sets the offset only.
+void ApplyOffset(Signature& stored, double a, double b) {
+  const double offset = b - a;
+  if (std::isfinite(offset)) stored.map_offset = offset;
+}
+
 // The smallest budget b for a child whose own distance is d such that any
 // child result r ≥ b gives d + r ≥ limit in floating point: a child that
 // cannot get below b cannot change its parent's best.
@@ -44,11 +78,22 @@ double ChildBudget(double limit, double d) {
   return b;
 }
 
+// Candidates with a time gap beyond this are out of reach whatever their
+// area; the margin keeps the exact test for everything near the edge.
+constexpr double kTimeReach = kMatchTolerance * (1 + 1e-9);
+
 // One stored signature against the current one.
 class Search {
  public:
   Search(Signature& current, Signature& stored, int32_t signature, const MatchOptions& options)
       : cur_(current), sto_(stored), signature_(signature), options_(options) {
+    const size_t targets = TargetCount(), stored_peaks = sto_.size_order.size();
+    pairs_.reserve(kPairTableSize);
+    sums_.reserve(kPairTableSize + 1);
+    sums_.push_back({});
+    slot_of_.assign(cur_.peaks.size(), -1);
+    candidates_.reserve((targets + 1) * stored_peaks);
+    SortByTime();
     if (options_.prune) ComputeBounds();
   }
 
@@ -67,9 +112,11 @@ class Search {
   // the area part of its nearest stored peak (or its own penalty, if less).
   // With e targets paired before the end, the rest costs at least
   //   Σ paired bounds + Σ later targets' areas + the smallest stored areas
-  // left over; the bound is the least of these over every e possible.
+  // left over; the bound is the least of these over every e possible. It
+  // depends only on the next target and the count of free stored peaks, so
+  // it is tabled once.
   void ComputeBounds() {
-    const size_t n = TargetCount();
+    const size_t n = TargetCount(), m = sto_.size_order.size();
     pair_prefix_.assign(n + 1, 0);
     area_suffix_.assign(n + 1, 0);
     for (size_t k = 0; k < n; ++k) {
@@ -88,10 +135,14 @@ class Search {
     smallest_stored_.assign(1, 0);
     for (auto it = sto_.size_order.rbegin(); it != sto_.size_order.rend(); ++it)
       smallest_stored_.push_back(smallest_stored_.back() + PeakAt(sto_, *it).rel_area);
+    rest_bound_.assign((n + 1) * (m + 1), 0);
+    for (size_t k = 0; k <= n; ++k)
+      for (size_t unpaired = 0; unpaired <= m; ++unpaired)
+        rest_bound_[k * (m + 1) + unpaired] = ComputeRestBound(k, unpaired);
   }
 
   // The least cost of targets k.. with `unpaired` stored peaks still free.
-  double RestBound(size_t k, size_t unpaired) const {
+  double ComputeRestBound(size_t k, size_t unpaired) const {
     const size_t n = TargetCount();
     double bound = kInfinity;
     for (size_t e = 0; k + e <= n && e <= unpaired; ++e) {
@@ -102,13 +153,65 @@ class Search {
     return bound * (1 - kBoundSafety);
   }
 
-  int32_t StoredPartnerOf(int32_t current_peak) const {
-    for (const SignaturePair& p : pairs_)
-      if (p.first == current_peak) return p.second;
-    return -1;
+  double RestBound(size_t k, size_t unpaired) const {
+    return rest_bound_[k * (sto_.size_order.size() + 1) + unpaired];
   }
 
-  Partners FindPartners(const SignaturePeak& target) const {
+  // The current peaks by std_time, equal times in list order, so that the
+  // partners of a target are found next to it. Times that do not compare
+  // (NaN) keep the plain scan.
+  void SortByTime() {
+    for (const SignaturePeak& p : cur_.peaks)
+      if (std::isnan(p.std_time)) return;
+    by_time_.resize(cur_.peaks.size());
+    for (size_t i = 0; i < by_time_.size(); ++i) by_time_[i] = static_cast<int32_t>(i);
+    std::stable_sort(by_time_.begin(), by_time_.end(), [&](int32_t a, int32_t b) {
+      return PeakAt(cur_, a).std_time < PeakAt(cur_, b).std_time;
+    });
+    time_place_.resize(by_time_.size());
+    for (size_t i = 0; i < by_time_.size(); ++i) time_place_[static_cast<size_t>(by_time_[i])] = i;
+  }
+
+  int32_t StoredPartnerOf(int32_t current_peak) const {
+    const int32_t slot = slot_of_[static_cast<size_t>(current_peak)];
+    return slot < 0 ? -1 : pairs_[static_cast<size_t>(slot)].second;
+  }
+
+  // Before: the matched current peak with the largest time not above the
+  // target's; after: the one with the smallest time not below it; equal
+  // times go to the first in list order. Each gives its stored partner.
+  Partners FindPartners(int32_t target) const {
+    if (by_time_.empty() && !cur_.peaks.empty()) return ScanPartners(target);
+    const double time = PeakAt(cur_, target).std_time;
+    const size_t place = time_place_[static_cast<size_t>(target)];
+    // The run of peaks with the target's own time, in list order.
+    size_t lo = place, hi = place + 1;
+    while (lo > 0 && PeakAt(cur_, by_time_[lo - 1]).std_time == time) --lo;
+    while (hi < by_time_.size() && PeakAt(cur_, by_time_[hi]).std_time == time) ++hi;
+    int32_t before = -1, after = -1;
+    for (size_t i = lo; i < hi && before < 0; ++i)
+      if (PeakAt(cur_, by_time_[i]).matched) before = after = by_time_[i];
+    if (before < 0) {
+      for (size_t i = lo; i-- > 0;) {
+        if (!PeakAt(cur_, by_time_[i]).matched) continue;
+        // The first in list order among the matched ones of that time.
+        const double t = PeakAt(cur_, by_time_[i]).std_time;
+        before = by_time_[i];
+        while (i-- > 0 && PeakAt(cur_, by_time_[i]).std_time == t)
+          if (PeakAt(cur_, by_time_[i]).matched) before = by_time_[i];
+        break;
+      }
+      for (size_t i = hi; i < by_time_.size(); ++i)
+        if (PeakAt(cur_, by_time_[i]).matched) {
+          after = by_time_[i];
+          break;
+        }
+    }
+    return {before < 0 ? -1 : StoredPartnerOf(before), after < 0 ? -1 : StoredPartnerOf(after)};
+  }
+
+  Partners ScanPartners(int32_t target_index) const {
+    const SignaturePeak& target = PeakAt(cur_, target_index);
     int32_t before = -1, after = -1;
     for (size_t i = 0; i < cur_.peaks.size(); ++i) {
       const SignaturePeak& p = cur_.peaks[i];
@@ -122,23 +225,37 @@ class Search {
     return {before < 0 ? -1 : StoredPartnerOf(before), after < 0 ? -1 : StoredPartnerOf(after)};
   }
 
-  // Stored peaks within reach of the target, in size order. The partners
-  // bound by their stored times, as the search has always compared them.
-  std::vector<Candidate> Candidates(const SignaturePeak& target, Partners partners) const {
-    std::vector<Candidate> out;
-    if (!cur_.matchable || !sto_.matchable) return out;
+  // Appends the stored peaks within reach of the target, in size order, to
+  // the candidate stack. The partners bound by their stored times, as the
+  // search has always compared them.
+  void PushCandidates(const SignaturePeak& target, Partners partners) {
+    if (!cur_.matchable || !sto_.matchable) return;
+    const double slope = sto_.map_slope, offset = sto_.map_offset;
+    const double low = partners.before >= 0 ? PeakAt(sto_, partners.before).std_time : 0;
+    const double high = partners.after >= 0 ? PeakAt(sto_, partners.after).std_time : 0;
     for (int32_t c : sto_.size_order) {
       const SignaturePeak& p = PeakAt(sto_, c);
       if (p.matched) continue;
-      const double f = sto_.map_slope * p.std_time + sto_.map_offset;
-      if (partners.before >= 0 && PeakAt(sto_, partners.before).std_time > f) continue;
-      if (partners.after >= 0 && f > PeakAt(sto_, partners.after).std_time) continue;
+      const double f = slope * p.std_time + offset;
+      if (partners.before >= 0 && low > f) continue;
+      if (partners.after >= 0 && f > high) continue;
       const double dt = f - target.std_time, da = p.rel_area - target.rel_area;
+      if (std::fabs(dt) > kTimeReach || std::fabs(da) > kTimeReach) continue;
       const double d = std::sqrt(dt * dt + da * da);
       if (!(d <= kMatchTolerance)) continue;  // a map gone wild reaches nothing
-      out.push_back({c, d});
+      candidates_.push_back({c, d});
     }
-    return out;
+  }
+
+  // Nearest first; equal distances keep size order.
+  void SortCandidates(size_t from) {
+    for (size_t i = from + 1; i < candidates_.size(); ++i) {
+      const Candidate c = candidates_[i];
+      size_t j = i;
+      for (; j > from && candidates_[j - 1].distance > c.distance; --j)
+        candidates_[j] = candidates_[j - 1];
+      candidates_[j] = c;
+    }
   }
 
   int32_t Record(MatchStep step) {
@@ -175,7 +292,11 @@ class Search {
     a.partner = c;
     b.partner = t;
     ++depth_pairs_;
-    if (pairs_.size() < kPairTableSize) pairs_.push_back({t, c});
+    if (pairs_.size() < kPairTableSize) {
+      slot_of_[static_cast<size_t>(t)] = static_cast<int32_t>(pairs_.size());
+      pairs_.push_back({t, c});
+      sums_.push_back(sums_.back().Plus(b.std_time, a.std_time));
+    }
   }
 
   void Unpair(int32_t t, int32_t c) {
@@ -184,14 +305,28 @@ class Search {
     a.matched = b.matched = false;
     a.partner = b.partner = -1;
     // Pairs beyond the table were never entered.
-    if (depth_pairs_-- <= kPairTableSize) pairs_.pop_back();
+    if (depth_pairs_-- <= kPairTableSize) {
+      slot_of_[static_cast<size_t>(t)] = -1;
+      pairs_.pop_back();
+      sums_.pop_back();
+    }
+  }
+
+  // FitTimeMap over the pair table, from the sums kept with it.
+  void Refit() {
+    const size_t n = pairs_.size();
+    if (n == 1)
+      ApplyOffset(sto_, PeakAt(sto_, pairs_[0].second).std_time,
+                  PeakAt(cur_, pairs_[0].first).std_time);
+    else if (n >= 2)
+      ApplyFit(sto_, n, sums_.back());
   }
 
   // The branch of `target` (size order position k) paired with `c`.
   double Branch(size_t k, int depth, const Candidate& c, double child_budget, int32_t item) {
     const int32_t t = cur_.size_order[k];
     const double slope = sto_.map_slope, offset = sto_.map_offset;
-    FitTimeMap(sto_, cur_, pairs_);
+    Refit();
     double v = c.distance;
     if (k + 1 < TargetCount()) v = c.distance + Distance(k + 1, depth + 1, child_budget);
     if (item >= 0) {
@@ -215,17 +350,17 @@ class Search {
   double Distance(size_t k, int depth, double budget) {
     const int32_t t = cur_.size_order[k];
     const SignaturePeak& target = PeakAt(cur_, t);
-    const Partners partners = FindPartners(target);
-    std::vector<Candidate> candidates = Candidates(target, partners);
-    if (candidates.empty()) return Penalties(k, depth, partners);
+    const Partners partners = FindPartners(t);
+    const size_t from = candidates_.size();
+    PushCandidates(target, partners);
+    const size_t to = candidates_.size();
+    if (from == to) return Penalties(k, depth, partners);
     // Unrecorded, the order of the branches does not change the smallest
     // total; the nearest first finds a low bound soonest.
-    if (options_.prune && !Recording())
-      std::stable_sort(
-          candidates.begin(), candidates.end(),
-          [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    if (options_.prune && !Recording()) SortCandidates(from);
     double best = kInfinity;
-    for (const Candidate& c : candidates) {
+    for (size_t i = from; i < to; ++i) {
+      const Candidate c = candidates_[i];
       const bool record = Recording();
       const double limit = std::min(best, budget);
       if (options_.prune && !record && CannotWin(k, c.distance, limit)) continue;
@@ -247,6 +382,7 @@ class Search {
       const double v = Branch(k, depth, c, child_budget, item);
       if (v < best) best = v;
     }
+    candidates_.resize(from);
     return best;
   }
 
@@ -304,11 +440,17 @@ class Search {
   Signature& sto_;
   int32_t signature_;
   const MatchOptions& options_;
-  std::vector<SignaturePair> pairs_;  // the pair table
-  size_t depth_pairs_ = 0;            // pairs made, entered or not
+  std::vector<SignaturePair> pairs_;   // the pair table
+  std::vector<FitSums> sums_;          // fit sums over the first 0, 1, ... pairs
+  std::vector<int32_t> slot_of_;       // each current peak's pair-table slot, or -1
+  size_t depth_pairs_ = 0;             // pairs made, entered or not
+  std::vector<int32_t> by_time_;       // current peaks by time (empty: plain scan)
+  std::vector<size_t> time_place_;     // each current peak's place in by_time_
+  std::vector<Candidate> candidates_;  // the candidate lists of the open nodes, stacked
   // Bounds: paired-target bounds from the largest target on, target areas
-  // from each target to the smallest, stored areas summed smallest first.
-  std::vector<double> pair_prefix_, area_suffix_, smallest_stored_;
+  // from each target to the smallest, stored areas summed smallest first,
+  // and the rest bound by next target and free stored peaks.
+  std::vector<double> pair_prefix_, area_suffix_, smallest_stored_, rest_bound_;
   std::vector<int32_t> last_at_level_;  // the most recent item of each level
 };
 
@@ -364,28 +506,13 @@ std::vector<SignaturePair> MatchTree::PairsAt(size_t step) const {
 void FitTimeMap(Signature& stored, const Signature& current, std::span<const SignaturePair> pairs) {
   const size_t n = pairs.size();
   if (n == 0) return;
-  if (n == 1) {
-    const double offset =
-        PeakAt(current, pairs[0].first).std_time - PeakAt(stored, pairs[0].second).std_time;
-    if (std::isfinite(offset)) stored.map_offset = offset;
-    return;
-  }
-  double sa = 0, sb = 0, saa = 0, sab = 0;
-  for (const SignaturePair& p : pairs) {
-    const double a = PeakAt(stored, p.second).std_time, b = PeakAt(current, p.first).std_time;
-    sa += a;
-    sb += b;
-    saa += a * a;
-    sab += a * b;
-  }
-  const double nn = static_cast<double>(n);
-  const double det = nn * saa - sa * sa;
-  if (det == 0) return;
-  const double slope = (nn * sab - sa * sb) / det;
-  const double offset = (saa * sb - sab * sa) / det;
-  if (!std::isfinite(slope) || !std::isfinite(offset)) return;
-  stored.map_slope = slope;
-  stored.map_offset = offset;
+  if (n == 1)
+    return ApplyOffset(stored, PeakAt(stored, pairs[0].second).std_time,
+                       PeakAt(current, pairs[0].first).std_time);
+  FitSums sums;
+  for (const SignaturePair& p : pairs)
+    sums = sums.Plus(PeakAt(stored, p.second).std_time, PeakAt(current, p.first).std_time);
+  ApplyFit(stored, n, sums);
 }
 
 double MatchDistance(Signature& current, Signature& stored, int32_t signature,
