@@ -94,6 +94,7 @@ class Search {
     slot_of_.assign(cur_.peaks.size(), -1);
     candidates_.reserve((targets + 1) * stored_peaks);
     SortByTime();
+    SortStoredByTime();
     if (options_.prune) ComputeBounds();
   }
 
@@ -225,35 +226,85 @@ class Search {
     return {before < 0 ? -1 : StoredPartnerOf(before), after < 0 ? -1 : StoredPartnerOf(after)};
   }
 
-  // Appends the stored peaks within reach of the target, in size order, to
-  // the candidate stack. The partners bound by their stored times, as the
-  // search has always compared them.
-  void PushCandidates(const SignaturePeak& target, Partners partners) {
+  // The stored peaks of the size order by std_time, and each one's place in
+  // size order. Left empty when a time is not finite: the window needs the
+  // map to keep the times in order.
+  void SortStoredByTime() {
+    size_place_.assign(sto_.peaks.size(), 0);
+    for (size_t i = 0; i < sto_.size_order.size(); ++i) {
+      const int32_t c = sto_.size_order[i];
+      if (!std::isfinite(PeakAt(sto_, c).std_time)) {
+        stored_by_time_.clear();
+        return;
+      }
+      size_place_[static_cast<size_t>(c)] = i;
+      stored_by_time_.push_back({PeakAt(sto_, c).std_time, c});
+    }
+    std::stable_sort(
+        stored_by_time_.begin(), stored_by_time_.end(),
+        [](const TimedPeak& a, const TimedPeak& b) { return a.std_time < b.std_time; });
+  }
+
+  // The test of one stored peak against the target: the partners bound by
+  // their stored times, as the search has always compared them.
+  void TryCandidate(int32_t c, const SignaturePeak& target, const Partners& partners, double low,
+                    double high) {
+    const SignaturePeak& p = PeakAt(sto_, c);
+    if (p.matched) return;
+    const double f = sto_.map_slope * p.std_time + sto_.map_offset;
+    if (partners.before >= 0 && low > f) return;
+    if (partners.after >= 0 && f > high) return;
+    const double dt = f - target.std_time, da = p.rel_area - target.rel_area;
+    if (std::fabs(dt) > kTimeReach || std::fabs(da) > kTimeReach) return;
+    const double d = std::sqrt(dt * dt + da * da);
+    if (!(d <= kMatchTolerance)) return;  // a map gone wild reaches nothing
+    candidates_.push_back({c, d});
+  }
+
+  // Appends the stored peaks within reach of the target to the candidate
+  // stack: in size order, or with `window` only those whose mapped time can
+  // pass the partner and time tests, in time order. The map is monotone, so
+  // those lie in one run of the time-sorted peaks, found with the same tests.
+  void PushCandidates(const SignaturePeak& target, Partners partners, bool window) {
     if (!cur_.matchable || !sto_.matchable) return;
     const double slope = sto_.map_slope, offset = sto_.map_offset;
     const double low = partners.before >= 0 ? PeakAt(sto_, partners.before).std_time : 0;
     const double high = partners.after >= 0 ? PeakAt(sto_, partners.after).std_time : 0;
-    for (int32_t c : sto_.size_order) {
-      const SignaturePeak& p = PeakAt(sto_, c);
-      if (p.matched) continue;
-      const double f = slope * p.std_time + offset;
-      if (partners.before >= 0 && low > f) continue;
-      if (partners.after >= 0 && f > high) continue;
-      const double dt = f - target.std_time, da = p.rel_area - target.rel_area;
-      if (std::fabs(dt) > kTimeReach || std::fabs(da) > kTimeReach) continue;
-      const double d = std::sqrt(dt * dt + da * da);
-      if (!(d <= kMatchTolerance)) continue;  // a map gone wild reaches nothing
-      candidates_.push_back({c, d});
+    if (!window || stored_by_time_.empty() || !std::isfinite(slope) || !std::isfinite(offset)) {
+      for (int32_t c : sto_.size_order) TryCandidate(c, target, partners, low, high);
+      return;
     }
+    const double t = target.std_time;
+    const auto early = [&](const TimedPeak& p) {
+      const double f = slope * p.std_time + offset;
+      return (partners.before >= 0 && low > f) || f - t < -kTimeReach;
+    };
+    const auto late = [&](const TimedPeak& p) {
+      const double f = slope * p.std_time + offset;
+      return (partners.after >= 0 && f > high) || f - t > kTimeReach;
+    };
+    const auto begin = stored_by_time_.begin(), end = stored_by_time_.end();
+    auto first = begin, last = end;
+    if (slope >= 0) {
+      first = std::partition_point(begin, end, early);
+      last = std::partition_point(first, end, [&](const TimedPeak& p) { return !late(p); });
+    } else {
+      first = std::partition_point(begin, end, late);
+      last = std::partition_point(first, end, [&](const TimedPeak& p) { return !early(p); });
+    }
+    for (auto it = first; it != last; ++it) TryCandidate(it->peak, target, partners, low, high);
   }
 
-  // Nearest first; equal distances keep size order.
+  // Nearest first; equal distances in size order.
   void SortCandidates(size_t from) {
+    const auto before = [&](const Candidate& a, const Candidate& b) {
+      if (a.distance != b.distance) return a.distance < b.distance;
+      return size_place_[static_cast<size_t>(a.peak)] < size_place_[static_cast<size_t>(b.peak)];
+    };
     for (size_t i = from + 1; i < candidates_.size(); ++i) {
       const Candidate c = candidates_[i];
       size_t j = i;
-      for (; j > from && candidates_[j - 1].distance > c.distance; --j)
-        candidates_[j] = candidates_[j - 1];
+      for (; j > from && before(c, candidates_[j - 1]); --j) candidates_[j] = candidates_[j - 1];
       candidates_[j] = c;
     }
   }
@@ -352,12 +403,13 @@ class Search {
     const SignaturePeak& target = PeakAt(cur_, t);
     const Partners partners = FindPartners(t);
     const size_t from = candidates_.size();
-    PushCandidates(target, partners);
-    const size_t to = candidates_.size();
-    if (from == to) return Penalties(k, depth, partners);
     // Unrecorded, the order of the branches does not change the smallest
     // total; the nearest first finds a low bound soonest.
-    if (options_.prune && !Recording()) SortCandidates(from);
+    const bool reorder = options_.prune && !Recording();
+    PushCandidates(target, partners, reorder);
+    const size_t to = candidates_.size();
+    if (from == to) return Penalties(k, depth, partners);
+    if (reorder) SortCandidates(from);
     double best = kInfinity;
     for (size_t i = from; i < to; ++i) {
       const Candidate c = candidates_[i];
@@ -447,6 +499,12 @@ class Search {
   std::vector<int32_t> by_time_;       // current peaks by time (empty: plain scan)
   std::vector<size_t> time_place_;     // each current peak's place in by_time_
   std::vector<Candidate> candidates_;  // the candidate lists of the open nodes, stacked
+  struct TimedPeak {
+    double std_time;
+    int32_t peak;
+  };
+  std::vector<TimedPeak> stored_by_time_;  // stored peaks by time (empty: size-order scan)
+  std::vector<size_t> size_place_;         // each stored peak's place in size order
   // Bounds: paired-target bounds from the largest target on, target areas
   // from each target to the smallest, stored areas summed smallest first,
   // and the rest bound by next target and free stored peaks.
