@@ -95,6 +95,7 @@ class Search {
     candidates_.reserve((targets + 1) * stored_peaks);
     SortByTime();
     SortStoredByTime();
+    PreparePenalties();
     if (options_.prune) ComputeBounds();
   }
 
@@ -231,18 +232,49 @@ class Search {
   // map to keep the times in order.
   void SortStoredByTime() {
     size_place_.assign(sto_.peaks.size(), 0);
-    for (size_t i = 0; i < sto_.size_order.size(); ++i) {
-      const int32_t c = sto_.size_order[i];
+    for (size_t i = 0; i < sto_.size_order.size(); ++i)
+      size_place_[static_cast<size_t>(sto_.size_order[i])] = i;
+    for (int32_t c : sto_.size_order) {
       if (!std::isfinite(PeakAt(sto_, c).std_time)) {
         stored_by_time_.clear();
         return;
       }
-      size_place_[static_cast<size_t>(c)] = i;
       stored_by_time_.push_back({PeakAt(sto_, c).std_time, c});
     }
     std::stable_sort(
         stored_by_time_.begin(), stored_by_time_.end(),
         [](const TimedPeak& a, const TimedPeak& b) { return a.std_time < b.std_time; });
+  }
+
+  // The free stored peaks as a list in size order (a pair unlinks its peak,
+  // undoing it links it back), and the penalty of the targets from each
+  // place on, summed from that target down as the penalties are.
+  void PreparePenalties() {
+    const size_t m = sto_.size_order.size(), n = TargetCount();
+    stored_area_.resize(m);
+    next_free_.resize(m + 1);
+    prev_free_.resize(m + 1);
+    for (size_t i = 0; i <= m; ++i) {
+      if (i < m) stored_area_[i] = PeakAt(sto_, sto_.size_order[i]).rel_area;
+      next_free_[i] = i == m ? 0 : i + 1;
+      prev_free_[i] = i == 0 ? m : i - 1;
+    }
+    target_tail_.assign(n + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
+      double sum = 0;
+      for (size_t j = k; j < n; ++j) sum += PeakAt(cur_, cur_.size_order[j]).rel_area;
+      target_tail_[k] = sum;
+    }
+  }
+
+  void Unlink(size_t place) {
+    next_free_[prev_free_[place]] = next_free_[place];
+    prev_free_[next_free_[place]] = prev_free_[place];
+  }
+
+  void Relink(size_t place) {
+    next_free_[prev_free_[place]] = place;
+    prev_free_[next_free_[place]] = place;
   }
 
   // The test of one stored peak against the target: the partners bound by
@@ -342,6 +374,7 @@ class Search {
     a.matched = b.matched = true;
     a.partner = c;
     b.partner = t;
+    Unlink(size_place_[static_cast<size_t>(c)]);
     ++depth_pairs_;
     if (pairs_.size() < kPairTableSize) {
       slot_of_[static_cast<size_t>(t)] = static_cast<int32_t>(pairs_.size());
@@ -355,6 +388,7 @@ class Search {
     SignaturePeak& b = PeakAt(sto_, c);
     a.matched = b.matched = false;
     a.partner = b.partner = -1;
+    Relink(size_place_[static_cast<size_t>(c)]);
     // Pairs beyond the table were never entered.
     if (depth_pairs_-- <= kPairTableSize) {
       slot_of_[static_cast<size_t>(t)] = -1;
@@ -441,6 +475,12 @@ class Search {
   // No candidate for the target at position k: it and every later current
   // peak, then every unpaired stored peak, are charged their areas.
   double Penalties(size_t k, int depth, Partners partners) {
+    if (!Recording()) {
+      const size_t end = sto_.size_order.size();
+      double sum = target_tail_[k];
+      for (size_t i = next_free_[end]; i != end; i = next_free_[i]) sum += stored_area_[i];
+      return sum;
+    }
     double sum = 0;
     for (size_t j = k; j < TargetCount(); ++j) {
       const SignaturePeak& p = PeakAt(cur_, cur_.size_order[j]);
@@ -503,8 +543,11 @@ class Search {
     double std_time;
     int32_t peak;
   };
-  std::vector<TimedPeak> stored_by_time_;  // stored peaks by time (empty: size-order scan)
-  std::vector<size_t> size_place_;         // each stored peak's place in size order
+  std::vector<TimedPeak> stored_by_time_;      // stored peaks by time (empty: size-order scan)
+  std::vector<size_t> size_place_;             // each stored peak's place in size order
+  std::vector<double> stored_area_;            // rel_area by place in size order
+  std::vector<size_t> next_free_, prev_free_;  // free places; the last slot heads the list
+  std::vector<double> target_tail_;            // penalty of the targets from each place on
   // Bounds: paired-target bounds from the largest target on, target areas
   // from each target to the smallest, stored areas summed smallest first,
   // and the rest bound by next target and free stored peaks.
