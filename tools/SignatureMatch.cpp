@@ -265,14 +265,23 @@ class Search {
       for (size_t j = k; j < n; ++j) sum += PeakAt(cur_, cur_.size_order[j]).rel_area;
       target_tail_[k] = sum;
     }
+    // The free areas' total, kept per pair made. Sums of positive areas
+    // stay within far less than this margin of the penalty they stand for.
+    double total = 0, all = 1 + (n > 0 ? target_tail_[0] : 0);
+    for (double a : stored_area_) total += a;
+    free_total_.assign(1, total);
+    all += total;
+    quick_end_margin_ = n + m < 100000 ? all * 1e-9 : kInfinity;
   }
 
   void Unlink(size_t place) {
+    free_total_.push_back(free_total_.back() - stored_area_[place]);
     next_free_[prev_free_[place]] = next_free_[place];
     prev_free_[next_free_[place]] = prev_free_[place];
   }
 
   void Relink(size_t place) {
+    free_total_.pop_back();
     next_free_[prev_free_[place]] = place;
     prev_free_[next_free_[place]] = place;
   }
@@ -442,7 +451,7 @@ class Search {
     const bool reorder = options_.prune && !Recording();
     PushCandidates(target, partners, reorder);
     const size_t to = candidates_.size();
-    if (from == to) return Penalties(k, depth, partners);
+    if (from == to) return Penalties(k, depth, partners, budget);
     if (reorder) SortCandidates(from);
     double best = kInfinity;
     for (size_t i = from; i < to; ++i) {
@@ -473,9 +482,13 @@ class Search {
   }
 
   // No candidate for the target at position k: it and every later current
-  // peak, then every unpaired stored peak, are charged their areas.
-  double Penalties(size_t k, int depth, Partners partners) {
+  // peak, then every unpaired stored peak, are charged their areas. A
+  // penalty sure to reach `budget` is not summed: the caller only needs to
+  // know that it cannot win.
+  double Penalties(size_t k, int depth, Partners partners, double budget = kInfinity) {
     if (!Recording()) {
+      if (budget != kInfinity && target_tail_[k] + free_total_.back() - quick_end_margin_ >= budget)
+        return kInfinity;
       const size_t end = sto_.size_order.size();
       double sum = target_tail_[k];
       for (size_t i = next_free_[end]; i != end; i = next_free_[i]) sum += stored_area_[i];
@@ -548,6 +561,8 @@ class Search {
   std::vector<double> stored_area_;            // rel_area by place in size order
   std::vector<size_t> next_free_, prev_free_;  // free places; the last slot heads the list
   std::vector<double> target_tail_;            // penalty of the targets from each place on
+  std::vector<double> free_total_;             // the free areas' total after 0, 1, ... pairs
+  double quick_end_margin_ = kInfinity;
   // Bounds: paired-target bounds from the largest target on, target areas
   // from each target to the smallest, stored areas summed smallest first,
   // and the rest bound by next target and free stored peaks.
