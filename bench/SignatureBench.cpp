@@ -1,10 +1,17 @@
-// Matching one run of 40 peaks against 200 stored signatures of 30 to 40
-// peaks: ten kinds of sample, twenty stored runs of each with the retention
-// times stretched by up to 2 % and areas scattered by up to 5 %. Retention
-// times are spread evenly over the run, so after standardization a peak
-// has several neighbours within the tolerance, and areas vary enough
-// (log-normal) that the small ones crowd each other too.
-// Once without the search tree, once recording it as the dialog does.
+// Matching one run against 200 stored signatures: ten kinds of sample,
+// twenty stored runs of each with the retention times stretched by up to 2 %
+// and areas scattered by up to 2 %. Once without the search tree, once
+// recording it as the dialog does.
+//
+// Two kinds of crowding:
+// - Even: 40 peaks over 30 minutes with areas of one order of magnitude
+//   (log-normal, sd 0.6), so 30 to 40 peaks pass the one per cent rule and
+//   after standardization all of them lie within about ±0.6, every peak
+//   with a dozen neighbours in reach.
+// - GC-FID: modelled on the real GC-FID run in the shared real data
+//   (gcfid_ladder.txt: 83 peaks over 44 minutes, log areas with sd 1.95), so
+//   about 18 peaks pass the one per cent rule, a few large ones far apart
+//   and small ones between.
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +28,18 @@ struct Pattern {
   std::vector<double> minutes, areas;
 };
 
-Pattern RandomPattern(std::mt19937& rng, int peaks) {
-  std::uniform_real_distribution<double> when(1, 30);
-  std::lognormal_distribution<double> size(8, 0.6);
+// How a kind of sample spreads its peaks.
+struct Crowding {
+  int least_peaks, most_peaks;  // per kind; the run's kind has the most
+  double last_minute;
+  double log_area_sd;
+};
+constexpr Crowding kEven{30, 40, 30, 0.6};
+constexpr Crowding kGcFid{75, 90, 44, 1.95};
+
+Pattern RandomPattern(std::mt19937& rng, int peaks, const Crowding& crowding) {
+  std::uniform_real_distribution<double> when(1, crowding.last_minute);
+  std::lognormal_distribution<double> size(8, crowding.log_area_sd);
   Pattern p;
   for (int i = 0; i < peaks; ++i) {
     p.minutes.push_back(when(rng));
@@ -53,14 +69,15 @@ struct Library {
   std::vector<Signature> stored;
 };
 
-// Each kind of sample has its own peaks (30 to 40; the run's kind 40), and
-// its stored runs repeat them with drift and area scatter; a borderline
-// small peak may fall under the one per cent rule in some runs.
-Library MakeLibrary() {
+// Each kind of sample has its own peaks (the run's kind the most), and its
+// stored runs repeat them with drift and area scatter; a borderline small
+// peak may fall under the one per cent rule in some runs.
+Library MakeLibrary(const Crowding& crowding) {
   std::mt19937 rng(42);
-  std::uniform_int_distribution<int> count(30, 40);
+  std::uniform_int_distribution<int> count(crowding.least_peaks, crowding.most_peaks);
   std::vector<Pattern> kinds;
-  for (int k = 0; k < 10; ++k) kinds.push_back(RandomPattern(rng, k == 3 ? 40 : count(rng)));
+  for (int k = 0; k < 10; ++k)
+    kinds.push_back(RandomPattern(rng, k == 3 ? crowding.most_peaks : count(rng), crowding));
   Library lib;
   for (int k = 0; k < 10; ++k)
     for (int n = 0; n < 20; ++n) {
@@ -69,12 +86,12 @@ Library MakeLibrary() {
       s.name = "KIND" + std::to_string(k) + "_" + std::to_string(n);
       lib.stored.push_back(std::move(s));
     }
-  lib.current = RunOf(kinds[3], rng, 40);
+  lib.current = RunOf(kinds[3], rng, crowding.most_peaks);
   return lib;
 }
 
-void BM_MatchRunAgainst200Signatures(benchmark::State& state) {
-  const Library lib = MakeLibrary();
+void BM_MatchRunAgainst200Signatures(benchmark::State& state, const Crowding& crowding) {
+  const Library lib = MakeLibrary(crowding);
   for (auto _ : state) {
     Signature current = lib.current;
     std::vector<Signature> stored = lib.stored;
@@ -82,10 +99,11 @@ void BM_MatchRunAgainst200Signatures(benchmark::State& state) {
     benchmark::DoNotOptimize(stored.data());
   }
 }
-BENCHMARK(BM_MatchRunAgainst200Signatures)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchRunAgainst200Signatures, Even, kEven)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchRunAgainst200Signatures, GcFid, kGcFid)->Unit(benchmark::kMillisecond);
 
-void BM_MatchRunAgainst200SignaturesWithTree(benchmark::State& state) {
-  const Library lib = MakeLibrary();
+void BM_MatchRunAgainst200SignaturesWithTree(benchmark::State& state, const Crowding& crowding) {
+  const Library lib = MakeLibrary(crowding);
   size_t items = 0;
   for (auto _ : state) {
     Signature current = lib.current;
@@ -97,7 +115,10 @@ void BM_MatchRunAgainst200SignaturesWithTree(benchmark::State& state) {
   }
   state.counters["tree_items"] = static_cast<double>(items);
 }
-BENCHMARK(BM_MatchRunAgainst200SignaturesWithTree)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchRunAgainst200SignaturesWithTree, Even, kEven)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchRunAgainst200SignaturesWithTree, GcFid, kGcFid)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corv

@@ -232,12 +232,18 @@ TEST(SignatureMatchTest, TreeFollowsTheSearch) {
 }
 
 // Peaks at random within ±spread, the first the largest; areas from
-// `least` up, so a high `least` crowds the areas as well.
-Signature RandomSignature(std::mt19937& rng, int peaks, double spread, double least = 0.05) {
+// `least` up, so a high `least` crowds the areas as well. With a `grid`
+// the times fall on its steps, so that peaks share times (apexes on whole
+// samples do) and partners are decided by list order.
+Signature RandomSignature(std::mt19937& rng, int peaks, double spread, double least = 0.05,
+                          double grid = 0) {
   std::uniform_real_distribution<double> time(-spread, spread), area(least, 0.95);
   Signature s;
-  for (int i = 0; i < peaks; ++i)
-    s.peaks.push_back({.std_time = time(rng), .rel_area = i == 0 ? 1.0 : area(rng)});
+  for (int i = 0; i < peaks; ++i) {
+    double t = time(rng);
+    if (grid > 0) t = std::round(t / grid) * grid;
+    s.peaks.push_back({.std_time = t, .rel_area = i == 0 ? 1.0 : area(rng)});
+  }
   return s;
 }
 
@@ -248,10 +254,21 @@ TEST(SignatureMatchTest, PrunedSearchEqualsExhaustiveSearch) {
   std::mt19937 rng(20240611);
   for (int round = 0; round < 30; ++round) {
     const double least = round % 2 == 0 ? 0.05 : 0.6;
-    const Signature current = RandomSignature(rng, 5 + round % 4, 0.5, least);
+    const double grid = round % 3 == 0 ? 0.25 : 0;
+    const Signature current = RandomSignature(rng, 5 + round % 4, 0.5, least, grid);
     std::vector<Signature> stored;
     for (int k = 0; k < 6; ++k)
-      stored.push_back(RandomSignature(rng, 4 + (round + k) % 5, 0.5, least));
+      stored.push_back(RandomSignature(rng, 4 + (round + k) % 5, 0.5, least, grid));
+    if (grid > 0) {
+      // Near copies of the run keep the map exactly the identity while they
+      // pair, so peaks of one time meet partners of one time.
+      std::uniform_int_distribution<size_t> pick(0, current.peaks.size() - 1);
+      for (size_t k : {0u, 1u}) {
+        stored[k] = current;
+        stored[k].peaks[pick(rng)].std_time += grid;
+        stored[k].peaks[pick(rng)].rel_area *= 0.9;
+      }
+    }
     stored.push_back(stored[2]);  // a tie, ranked by list order
 
     std::vector<Signature> pruned = stored, plain = stored;
