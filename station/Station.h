@@ -17,9 +17,11 @@
 #include "acquisition/DriverLibrary.h"
 #include "acquisition/DriverRelays.h"
 #include "acquisition/PumpLinks.h"
+#include "automation/AutosamplerLink.h"
 #include "automation/PipeServer.h"
 #include "automation/RemoteControl.h"
 #include "automation/ResultsLink.h"
+#include "automation/WitsOutput.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
 #include "integration/IntegrationContext.h"
@@ -84,6 +86,14 @@ class Station {
   PipeServer& pipes() { return pipes_; }
   // The live results link; post-run processing tells it of new results.
   ResultsLink& results_link() { return results_link_; }
+  // The autosampler's serial line (opened after every whole-file load of a
+  // control file, closed at exit) and the WITS output (post-run records and
+  // the 20-second keep-alive, closed at exit).
+  AutosamplerLink& autosampler_link() { return autosampler_link_; }
+  WitsOutput& wits() { return wits_; }
+  // Opens or re-opens the autosampler port when the method's number differs
+  // from the open one (start-up, and the queue window closing).
+  void OpenAutosamplerLink();
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -101,7 +111,8 @@ class Station {
   // Start-up: restarts the groups the run status says were running.
   void ResumeRuns();
 
-  // Exit: stops every running group without post-run and closes the driver.
+  // Exit: closes the WITS port, stops every running group without post-run,
+  // closes the driver and the autosampler port.
   void ShutDown();
 
   // The periodic work (acquisition tick with everything after it, output tick).
@@ -163,6 +174,8 @@ class Station {
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
   PipeServer pipes_{remote_, host_};
   ResultsLink results_link_{results_ctx_, settings_};
+  AutosamplerLink autosampler_link_{method_, settings_, host_};
+  WitsOutput wits_{results_ctx_, settings_, host_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the
