@@ -1,0 +1,91 @@
+// A real run of the command-line program with the simulator driver on a
+// copy of the demo installation whose serial ports are pseudo-terminal
+// pairs: the AUTOSAMPLER CONTROL event's script reaches the autosampler's
+// line when the run starts, and post-run processing sends the WITS record of
+// channel 1's results, whose codes and values its component table computes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/PtyPair.h"
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+std::string RunProgram(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buf{};
+  size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
+  status = ::pclose(pipe);
+  return output;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// A component row: a 40-unit window around `expected` and the two
+// calculations that give the WITS code and value.
+std::string ComponentRow(int number, const char* name, double expected, const char* calc1,
+                         const char* calc2) {
+  char row[512];
+  std::snprintf(row, sizeof row,
+                "%d,%s,%.2f,%.2f,0.000,ppm,*,3,1.00000000,0,0,%.2f,0,0,0.00,0.00,0,0.00,0.00,0,"
+                "0,0,0,0,*,0,0,0.00,0.00,1,%s,%s,*,*,*,*,*,*,*,*\r\n",
+                number, name, expected - 20, expected + 20, expected, calc1, calc2);
+  return row;
+}
+
+TEST(AcquireSerialOutputTest, TheRunSendsItsScriptAndItsWitsRecord) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::PtyPair autosampler, wits;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+
+  // Six seconds on both channels, channel 1 without its temperature
+  // program (which would make its run longer), on the two serial ports.
+  std::string con = test::ReadFileBytes(dir.File("DEFAULT.CON"));
+  for (size_t p = con.find("TIME>=1000"); p != std::string::npos; p = con.find("TIME>=1000"))
+    con.replace(p, 10, "TIME>=100");
+  Replace(con, "<CHANNEL 1 TEMP FILE>=DEMO1.TEM", "<CHANNEL 1 TEMP FILE>=");
+  con += "<WITS PORT>=7\r\n<AUTOSAMPLER PORT>=8\r\n";
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), test::ReadFileBytes(dir.File("MELDRIX.INI")) +
+                                                    "\n[Serial]\nCOM7=" + wits.path +
+                                                    "\nCOM8=" + autosampler.path + "\n");
+  test::WriteFileBytes(dir.File("DEMO1.EVT"),
+                       "<TYPE>=EVENT\r\nAUTOSAMPLER CONTROL \"INJECT 1 // first vial\\nWAIT 5\" "
+                       "AT 0\r\n");
+  // The peak at 0.05 min is Methane; Ethane is not detected (the demo's
+  // report lists undetected components); Propane's code is out of range.
+  test::WriteFileBytes(dir.File("DEMO1.CPT"),
+                       "<TYPE>=COMPONENT\r\n" + ComponentRow(1, "Methane", 50, "1201", "12.5") +
+                           ComponentRow(2, "Ethane", 400, "1205.9", "0.25") +
+                           ComponentRow(3, "Propane", 500, "1300", "7"));
+  test::WriteFileBytes(dir.File("simulator.ini"),
+                       "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.05:150000:0.01\n"
+                       "[Channel2]\nPeaks=\n");
+
+  int status = -1;
+  const std::string out =
+      RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                     " " CORV_CLI_PATH " acquire --dir " + dir.path() + " 2>&1",
+                 status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Methane"), std::string::npos) << out;
+  EXPECT_EQ(autosampler.Read(), "INJECT1WAIT5\r\n") << out;
+  EXPECT_EQ(wits.Read(), "&&\r\n120112.50\r\n12050.25\r\n!!\r\n") << out;
+}
+
+}  // namespace
+}  // namespace corv
