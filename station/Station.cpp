@@ -95,6 +95,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
   WireMethod();
   WireAcquisition();
   WirePostrun();
+  if (options_.serial_outputs) WireSerialOutputs();
 }
 
 Station::~Station() = default;
@@ -134,8 +135,6 @@ void Station::WireMethod() {
     // Rows read before a bad line stay, as they do in the program.
     return ReadComponentsWithCurves(host_, calibration_hooks_, c, path, &ok) > 0 || ok;
   };
-  // Every whole-file load brings the autosampler port in line with the method.
-  method_ctx_.hooks.autosampler_port_loaded = [this](int) { OpenAutosamplerLink(); };
   // A method loaded by request starts the driver again with its settings.
   method_ctx_.hooks.restart_acquisition = [this] {
     driver_.Forget();
@@ -168,9 +167,6 @@ void Station::WireAcquisition() {
   // Serial pumps follow the driver: closed when it is forgotten, opened
   // after every successful initialisation.
   relays_.set_pumps(&pumps_);
-  relays_.autosampler_script = [this](const std::string& script) {
-    autosampler_link_.SendAutosamplerScript(script);
-  };
   driver_.set_pump_links([this] { pumps_.Close(); }, [this] { pumps_.Open(); });
   programs_.hooks.pump_flow = [this](int channel, int32_t value) { pumps_.Flow(channel, value); };
   hooks.send_output = [this](int channel, int32_t mm) { programs_.SendOutput(channel, mm); };
@@ -203,7 +199,6 @@ void Station::WirePostrun() {
     MatchSignatures(channels_, ch, {}, host_);
   };
   postrun_.hooks.update_dde = [this](int ch) { results_link_.Update(ch); };
-  postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
   postrun_.hooks.check_alarms = [this](int ch) { return CheckAlarms(alarms_, ch, true) != 0; };
   postrun_.hooks.calc8 = [this](int channel, const PeakRecord& record) -> std::optional<double> {
     if (record.component == nullptr || TrimSpaces(record.component->calc_expr[7].str()).empty())
@@ -213,6 +208,15 @@ void Station::WirePostrun() {
   acquisition_.integration = integration_;
   postrun_.integration = integration_;
   InstallPostrunHooks(acquisition_, postrun_);
+}
+
+void Station::WireSerialOutputs() {
+  // Every whole-file load brings the autosampler port in line with the method.
+  method_ctx_.hooks.autosampler_port_loaded = [this](int) { OpenAutosamplerLink(); };
+  relays_.autosampler_script = [this](const std::string& script) {
+    autosampler_link_.SendAutosamplerScript(script);
+  };
+  postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {
@@ -245,7 +249,7 @@ void Station::ResumeRuns() {
 }
 
 void Station::OpenAutosamplerLink() {
-  autosampler_link_.OpenAutosamplerLink();
+  if (options_.serial_outputs) autosampler_link_.OpenAutosamplerLink();
 }
 
 void Station::ShutDown() {

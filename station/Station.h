@@ -52,6 +52,10 @@ struct StationOptions {
   std::string credentials_path;
   // Replaces the system's dynamic-library loader (tests).
   LibraryLoader* loader = nullptr;
+  // False for a station that only reads and reports files: its method
+  // loads and post-run steps leave the autosampler and WITS ports alone, so
+  // a command run beside the program never takes the instrument's lines.
+  bool serial_outputs = true;
 };
 
 class Station {
@@ -140,6 +144,7 @@ class Station {
   void WireMethod();
   void WireAcquisition();
   void WirePostrun();
+  void WireSerialOutputs();
   void ApplyMethodSettings();
 
   StationOptions options_;

@@ -169,5 +169,18 @@ TEST_F(AutosamplerLinkTest, AFailedWriteShowsTheNoticeAndKeepsThePort) {
   EXPECT_EQ(station->autosampler_link().open_port(), 5);
 }
 
+// The command-line tool's file commands load methods without taking the
+// instrument's lines.
+TEST_F(AutosamplerLinkTest, AStationWithoutSerialOutputsLeavesThePortsAlone) {
+  station = std::make_unique<Station>(host, clock,
+                                      StationOptions{.settings_path = dir.File("MELDRIX.INI"),
+                                                     .serial_outputs = false});
+  LoadWithPort(5);
+  station->OpenAutosamplerLink();
+  EXPECT_EQ(station->autosampler_link().open_port(), 0);
+  EXPECT_FALSE(station->postrun().hooks.send_wits);
+  EXPECT_TRUE(Traces().empty());
+}
+
 }  // namespace
 }  // namespace corv
