@@ -11,8 +11,8 @@ namespace {
 
 void RegisterAutosamplerTexts() {
   static const bool registered = [] {
-    RegisterTexts({{msg::kAutosamplerPortError, "Autosampler serial port error",
-                    "自动进样器串口错误"}});
+    RegisterTexts(
+        {{msg::kAutosamplerPortError, "Autosampler serial port error", "自动进样器串口错误"}});
     return true;
   }();
   (void)registered;

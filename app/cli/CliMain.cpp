@@ -27,6 +27,8 @@ int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunWits(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunAutosampler(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -92,6 +94,20 @@ const std::vector<CliCommand>& Commands() {
        {"method", "channel"},
        {},
        RunResults},
+      {"wits",
+       "wits FILE --method CON [--channel N] [--send] [--json]",
+       "the WITS record of a chromatogram's results as post-run processing sends it (codes\n"
+       "      1200-1299 from Calc1, values from Calc2); --send sends it on the method's WITS PORT",
+       {"method", "channel"},
+       {"send"},
+       RunWits},
+      {"autosampler",
+       "autosampler SCRIPT [--port N] [--json]",
+       "an autosampler script as it goes on the line (\\n between lines, // comments);\n"
+       "      with --port it is sent on COM port N of the settings file",
+       {"port"},
+       {},
+       RunAutosampler},
       {"serial-ports",
        "serial-ports [--sysfs ROOT] [--json]",
        "the COM port mapping of the settings file, the USB serial devices with their COM\n"

@@ -5,6 +5,7 @@
 // channel 1's results, whose codes and values its component table computes.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -68,23 +69,63 @@ TEST(AcquireSerialOutputTest, TheRunSendsItsScriptAndItsWitsRecord) {
                        "AT 0\r\n");
   // The peak at 0.05 min is Methane; Ethane is not detected (the demo's
   // report lists undetected components); Propane's code is out of range.
-  test::WriteFileBytes(dir.File("DEMO1.CPT"),
-                       "<TYPE>=COMPONENT\r\n" + ComponentRow(1, "Methane", 50, "1201", "12.5") +
-                           ComponentRow(2, "Ethane", 400, "1205.9", "0.25") +
-                           ComponentRow(3, "Propane", 500, "1300", "7"));
+  test::WriteFileBytes(dir.File("DEMO1.CPT"), "<TYPE>=COMPONENT\r\n" +
+                                                  ComponentRow(1, "Methane", 50, "1201", "12.5") +
+                                                  ComponentRow(2, "Ethane", 400, "1205.9", "0.25") +
+                                                  ComponentRow(3, "Propane", 500, "1300", "7"));
   test::WriteFileBytes(dir.File("simulator.ini"),
                        "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.05:150000:0.01\n"
                        "[Channel2]\nPeaks=\n");
 
   int status = -1;
-  const std::string out =
-      RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                     " " CORV_CLI_PATH " acquire --dir " + dir.path() + " 2>&1",
-                 status);
+  const std::string out = RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                                         " " CORV_CLI_PATH " acquire --dir " + dir.path() + " 2>&1",
+                                     status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Methane"), std::string::npos) << out;
   EXPECT_EQ(autosampler.Read(), "INJECT1WAIT5\r\n") << out;
   EXPECT_EQ(wits.Read(), "&&\r\n120112.50\r\n12050.25\r\n!!\r\n") << out;
+
+  // The saved run's record, shown and sent again from the command line.
+  const std::string cli = "cd " + dir.path() + " && " CORV_CLI_PATH " ";
+  const std::string shown = RunProgram(
+      cli + "wits DEMO1.CHR --method DEFAULT.CON --settings MELDRIX.INI 2>/dev/null", status);
+  ASSERT_EQ(status, 0) << shown;
+  EXPECT_EQ(shown, "&&\n120112.50\n12050.25\n!!\n");
+  EXPECT_EQ(wits.Read(), "");
+  const std::string resent = RunProgram(
+      cli + "wits DEMO1.CHR --method DEFAULT.CON --settings MELDRIX.INI --send --json 2>/dev/null",
+      status);
+  ASSERT_EQ(status, 0) << resent;
+  EXPECT_EQ(nlohmann::json::parse(resent),
+            nlohmann::json::parse(
+                R"({"channel": 1, "sent": true, "lines": ["&&", "120112.50", "12050.25", "!!"]})"));
+  EXPECT_EQ(wits.Read(), "&&\r\n120112.50\r\n12050.25\r\n!!\r\n");
+}
+
+TEST(AutosamplerCommandTest, ShowsOrSendsTheWireFormOfAScript) {
+  test::TempDir dir;
+  test::PtyPair line;
+  test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                       "[Serial]\nCOM7=" + line.path + "\nCOM9=" + dir.File("missing") + "\n");
+  const std::string cli = CORV_CLI_PATH " autosampler --settings " + dir.File("MELDRIX.INI") + " ";
+  int status = -1;
+  std::string out = RunProgram(cli + "'INJECT 1 // first vial\\nWAIT 5' 2>/dev/null", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "INJECT1WAIT5\n");
+  EXPECT_EQ(line.Read(), "");
+  out = RunProgram(cli + "'INJECT 1 // first vial\\nWAIT 5' --port 7 2>/dev/null", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(line.Read(), "INJECT1WAIT5\r\n");
+  out = RunProgram(cli + "'' --port 7 --json 2>/dev/null", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(nlohmann::json::parse(out),
+            nlohmann::json::parse(R"({"port": 7, "sent": true, "lines": [""]})"));
+  EXPECT_EQ(line.Read(), "\r\n");
+  // A port that does not open is an error, with the notice on standard error.
+  out = RunProgram(cli + "INJECT --port 9 2>&1", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find("Autosampler serial port error"), std::string::npos) << out;
 }
 
 }  // namespace

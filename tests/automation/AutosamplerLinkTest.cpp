@@ -27,15 +27,15 @@ class AutosamplerLinkTest : public ::testing::Test {
     test::WriteFileBytes(dir.File("MELDRIX.INI"), "[Serial]\r\nCOM5=" + first.path +
                                                       "\r\nCOM6=" + second.path +
                                                       "\r\nCOM7=" + dir.File("missing") + "\r\n");
-    station = std::make_unique<Station>(
-        host, clock, StationOptions{.settings_path = dir.File("MELDRIX.INI")});
+    station = std::make_unique<Station>(host, clock,
+                                        StationOptions{.settings_path = dir.File("MELDRIX.INI")});
   }
 
   // A whole-file load of a control file naming `port`.
   void LoadWithPort(int port) {
     const std::string path = dir.File("PORT" + std::to_string(port) + ".CON");
-    test::WriteFileBytes(path, "<TYPE>=CONTROL\r\n<AUTOSAMPLER PORT>=" + std::to_string(port) +
-                                   "\r\n");
+    test::WriteFileBytes(path,
+                         "<TYPE>=CONTROL\r\n<AUTOSAMPLER PORT>=" + std::to_string(port) + "\r\n");
     ASSERT_TRUE(station->LoadMethod(path, true));
   }
 
@@ -172,9 +172,9 @@ TEST_F(AutosamplerLinkTest, AFailedWriteShowsTheNoticeAndKeepsThePort) {
 // The command-line tool's file commands load methods without taking the
 // instrument's lines.
 TEST_F(AutosamplerLinkTest, AStationWithoutSerialOutputsLeavesThePortsAlone) {
-  station = std::make_unique<Station>(host, clock,
-                                      StationOptions{.settings_path = dir.File("MELDRIX.INI"),
-                                                     .serial_outputs = false});
+  station = std::make_unique<Station>(
+      host, clock,
+      StationOptions{.settings_path = dir.File("MELDRIX.INI"), .serial_outputs = false});
   LoadWithPort(5);
   station->OpenAutosamplerLink();
   EXPECT_EQ(station->autosampler_link().open_port(), 0);

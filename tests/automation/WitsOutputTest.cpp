@@ -27,8 +27,8 @@ class WitsOutputTest : public ::testing::Test {
     test::WriteFileBytes(dir.File("MELDRIX.INI"), "[Serial]\r\nCOM5=" + first.path +
                                                       "\r\nCOM6=" + second.path +
                                                       "\r\nCOM7=" + dir.File("missing") + "\r\n");
-    station = std::make_unique<Station>(
-        host, clock, StationOptions{.settings_path = dir.File("MELDRIX.INI")});
+    station = std::make_unique<Station>(host, clock,
+                                        StationOptions{.settings_path = dir.File("MELDRIX.INI")});
     station->channels()[0].rate_hz = 1;
   }
 
@@ -99,10 +99,7 @@ TEST_F(WitsOutputTest, PostRunSendsTheRowsWhoseCodesLieInRecordTwelve) {
        {{"1250", "1", -1}, {"1230", "2", 40}, {"1210", "3", 10}},
        true,
        "&&\r\n12103.00\r\n12302.00\r\n12501.00\r\n!!\r\n"},
-      {"undetected components the report leaves out are not sent",
-       {{"1250", "1", -1}},
-       false,
-       ""},
+      {"undetected components the report leaves out are not sent", {{"1250", "1", -1}}, false, ""},
   };
   for (const Case& c : cases) {
     Channel& ch = station->channels()[0];
@@ -177,8 +174,9 @@ TEST_F(WitsOutputTest, AFailedWriteClosesThePortForTheNextSendToOpenAgain) {
 
 TEST(WitsDataLineTest, CodesHaveAtLeastFourDigitsAndValuesTwoDecimals) {
   const std::tuple<int, double, const char*> cases[] = {
-      {1201, 12.5, "120112.50\r\n"}, {5, 0.25, "00050.25\r\n"},  {111, -9999, "0111-9999.00\r\n"},
-      {12345, 1, "123451.00\r\n"},   {1200, 0.005, "12000.01\r\n"}, {-5, 1, "-00051.00\r\n"},
+      {1201, 12.5, "120112.50\r\n"},    {5, 0.25, "00050.25\r\n"},
+      {111, -9999, "0111-9999.00\r\n"}, {12345, 1, "123451.00\r\n"},
+      {1200, 0.005, "12000.01\r\n"},    {-5, 1, "-00051.00\r\n"},
   };
   for (const auto& [code, value, line] : cases) EXPECT_EQ(WitsDataLine(code, value), line) << line;
 }
