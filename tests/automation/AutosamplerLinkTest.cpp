@@ -6,37 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/Messages.h"
 #include "method/EventTable.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessHost.h"
-#include "station/Station.h"
-#include "tests/support/PtyPair.h"
-#include "tests/support/TempDir.h"
+#include "tests/automation/SerialStationFixture.h"
 
 namespace corv {
 namespace {
 
-class AutosamplerLinkTest : public ::testing::Test {
+class AutosamplerLinkTest : public test::SerialStationFixture {
  protected:
-  AutosamplerLinkTest() {
-    test::WriteFileBytes(dir.File("MELDRIX.INI"), "[Serial]\r\nCOM5=" + first.path +
-                                                      "\r\nCOM6=" + second.path +
-                                                      "\r\nCOM7=" + dir.File("missing") + "\r\n");
-    station = std::make_unique<Station>(host, clock,
-                                        StationOptions{.settings_path = dir.File("MELDRIX.INI")});
-  }
-
-  // A whole-file load of a control file naming `port`.
-  void LoadWithPort(int port) {
-    const std::string path = dir.File("PORT" + std::to_string(port) + ".CON");
-    test::WriteFileBytes(path,
-                         "<TYPE>=CONTROL\r\n<AUTOSAMPLER PORT>=" + std::to_string(port) + "\r\n");
-    ASSERT_TRUE(station->LoadMethod(path, true));
+  void LoadWithPort(int port) { SerialStationFixture::LoadWithPort("AUTOSAMPLER PORT", port); }
+  size_t PortNotices() const {
+    return SerialStationFixture::PortNotices(msg::kAutosamplerPortError);
   }
 
   std::vector<std::string> Traces() const {
@@ -45,19 +28,6 @@ class AutosamplerLinkTest : public ::testing::Test {
       if (c.text.find("utosampler") != std::string::npos) lines.push_back(c.text);
     return lines;
   }
-
-  size_t PortNotices() const {
-    const auto notices = host.CallsOf(HostCallKind::Notice);
-    return static_cast<size_t>(std::count_if(notices.begin(), notices.end(), [](const HostCall& c) {
-      return c.text == LookupString(msg::kAutosamplerPortError) && c.number == 5;
-    }));
-  }
-
-  test::TempDir dir;
-  test::PtyPair first, second;
-  HeadlessHost host;
-  FakeClock clock;
-  std::unique_ptr<Station> station;
 };
 
 TEST_F(AutosamplerLinkTest, ScriptsGoOutAsOneLineWithoutBlanksOrComments) {

@@ -7,36 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/Messages.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessHost.h"
-#include "station/Station.h"
-#include "tests/support/PtyPair.h"
-#include "tests/support/TempDir.h"
+#include "tests/automation/SerialStationFixture.h"
 
 namespace corv {
 namespace {
 
-class WitsOutputTest : public ::testing::Test {
+class WitsOutputTest : public test::SerialStationFixture {
  protected:
-  WitsOutputTest() {
-    test::WriteFileBytes(dir.File("MELDRIX.INI"), "[Serial]\r\nCOM5=" + first.path +
-                                                      "\r\nCOM6=" + second.path +
-                                                      "\r\nCOM7=" + dir.File("missing") + "\r\n");
-    station = std::make_unique<Station>(host, clock,
-                                        StationOptions{.settings_path = dir.File("MELDRIX.INI")});
-    station->channels()[0].rate_hz = 1;
-  }
+  WitsOutputTest() { station->channels()[0].rate_hz = 1; }
 
-  void LoadWithPort(int port) {
-    const std::string path = dir.File("WITS" + std::to_string(port) + ".CON");
-    test::WriteFileBytes(path, "<TYPE>=CONTROL\r\n<WITS PORT>=" + std::to_string(port) + "\r\n");
-    ASSERT_TRUE(station->LoadMethod(path, true));
-  }
+  void LoadWithPort(int port) { SerialStationFixture::LoadWithPort("WITS PORT", port); }
+  size_t PortNotices() const { return SerialStationFixture::PortNotices(msg::kWitsPortError); }
 
   // A component with its two calculations and, when `apex` >= 0, its peak.
   void AddRow(const char* calc1, const char* calc2, int apex) {
@@ -54,19 +38,6 @@ class WitsOutputTest : public ::testing::Test {
     r.component = &e;
     c.peak_results.Insert(r);
   }
-
-  size_t PortNotices() const {
-    const auto notices = host.CallsOf(HostCallKind::Notice);
-    return static_cast<size_t>(std::count_if(notices.begin(), notices.end(), [](const HostCall& c) {
-      return c.text == LookupString(msg::kWitsPortError) && c.number == 5;
-    }));
-  }
-
-  test::TempDir dir;
-  test::PtyPair first, second;
-  HeadlessHost host;
-  FakeClock clock;
-  std::unique_ptr<Station> station;
 };
 
 TEST_F(WitsOutputTest, PostRunSendsTheRowsWhoseCodesLieInRecordTwelve) {
