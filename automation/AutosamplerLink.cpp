@@ -29,6 +29,12 @@ void AppendCommands(std::string& out, std::string_view line) {
 
 }  // namespace
 
+SerialResult OpenInstrumentPort(SerialPort& port, const SettingsFile& settings, int com) {
+  const std::string device = ComPortDevice(settings, com);
+  if (device.empty()) return SerialResult{false, "no device for COM" + std::to_string(com)};
+  return port.Open(device, kInstrumentLine);
+}
+
 std::string AutosamplerWireForm(std::string_view script) {
   std::string out;
   for (size_t start = 0;;) {
@@ -54,10 +60,7 @@ void AutosamplerLink::OpenAutosamplerLink() {
   CloseAutosamplerLink();
   if (wanted <= 0) return;
   host_.Trace(FormatText("Opening autosampler port number %d", {int64_t{wanted}}));
-  const std::string device = ComPortDevice(settings_, wanted);
-  const SerialResult r = device.empty()
-                             ? SerialResult{false, "no device for COM" + std::to_string(wanted)}
-                             : port_.Open(device, kInstrumentLine);
+  const SerialResult r = OpenInstrumentPort(port_, settings_, wanted);
   if (!r) {
     Fail(r.error);
     return;

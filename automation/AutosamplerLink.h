@@ -27,6 +27,10 @@ inline constexpr int kAutosamplerPortError = 9560;  // "Autosampler serial port 
 // bits, no parity, one stop bit (no flow control, as every SerialPort).
 inline constexpr SerialLine kInstrumentLine{9600, 8, Parity::None, 1};
 
+// Opens COM `com` as the settings file maps it, with the instrument line; a
+// number no device has fails.
+SerialResult OpenInstrumentPort(SerialPort& port, const SettingsFile& settings, int com);
+
 // The bytes a script goes out as: every line loses its blanks and tabs and
 // then its "//" comment, the lines are joined, and CR LF ends the result
 // once. A comment ends at its own line end, so it never takes the commands

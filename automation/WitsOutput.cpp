@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "acquisition/SerialPorts.h"
 #include "automation/AutosamplerLink.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
@@ -71,10 +70,7 @@ bool WitsOutput::EnsureWitsPort() {
   const int port = WitsPort(results_);
   if (port <= 0) return false;
   if (port_.is_open()) return true;
-  const std::string device = ComPortDevice(settings_, port);
-  const SerialResult r = device.empty()
-                             ? SerialResult{false, "no device for COM" + std::to_string(port)}
-                             : port_.Open(device, kInstrumentLine);
+  const SerialResult r = OpenInstrumentPort(port_, settings_, port);
   if (!r) Fail(r.error);
   return r.ok;
 }
