@@ -12,14 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/RunProgram.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
-
-using test::RunProgram;
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -70,9 +68,10 @@ TEST(AcquireSerialOutputTest, TheRunSendsItsScriptAndItsWitsRecord) {
                        "[Channel2]\nPeaks=\n");
 
   int status = -1;
-  const std::string out = RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                                         " " CORV_CLI_PATH " acquire --dir " + dir.path() + " 2>&1",
-                                     status);
+  const std::string out =
+      test::ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                              " " CORV_CLI_PATH " acquire --dir " + dir.path() + " 2>&1",
+                          status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Methane"), std::string::npos) << out;
   EXPECT_EQ(autosampler.Read(), "INJECT1WAIT5\r\n") << out;
@@ -80,12 +79,12 @@ TEST(AcquireSerialOutputTest, TheRunSendsItsScriptAndItsWitsRecord) {
 
   // The saved run's record, shown and sent again from the command line.
   const std::string cli = "cd " + dir.path() + " && " CORV_CLI_PATH " ";
-  const std::string shown = RunProgram(
+  const std::string shown = test::ProgramOutput(
       cli + "wits DEMO1.CHR --method DEFAULT.CON --settings MELDRIX.INI 2>/dev/null", status);
   ASSERT_EQ(status, 0) << shown;
   EXPECT_EQ(shown, "&&\n120112.50\n12050.25\n!!\n");
   EXPECT_EQ(wits.Read(), "");
-  const std::string resent = RunProgram(
+  const std::string resent = test::ProgramOutput(
       cli + "wits DEMO1.CHR --method DEFAULT.CON --settings MELDRIX.INI --send --json 2>/dev/null",
       status);
   ASSERT_EQ(status, 0) << resent;
@@ -102,20 +101,21 @@ TEST(AutosamplerCommandTest, ShowsOrSendsTheWireFormOfAScript) {
                        "[Serial]\nCOM7=" + line.path + "\nCOM9=" + dir.File("missing") + "\n");
   const std::string cli = CORV_CLI_PATH " autosampler --settings " + dir.File("MELDRIX.INI") + " ";
   int status = -1;
-  std::string out = RunProgram(cli + "'INJECT 1 // first vial\\nWAIT 5' 2>/dev/null", status);
+  std::string out =
+      test::ProgramOutput(cli + "'INJECT 1 // first vial\\nWAIT 5' 2>/dev/null", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "INJECT1WAIT5\n");
   EXPECT_EQ(line.Read(), "");
-  out = RunProgram(cli + "'INJECT 1 // first vial\\nWAIT 5' --port 7 2>/dev/null", status);
+  out = test::ProgramOutput(cli + "'INJECT 1 // first vial\\nWAIT 5' --port 7 2>/dev/null", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(line.Read(), "INJECT1WAIT5\r\n");
-  out = RunProgram(cli + "'' --port 7 --json 2>/dev/null", status);
+  out = test::ProgramOutput(cli + "'' --port 7 --json 2>/dev/null", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(nlohmann::json::parse(out),
             nlohmann::json::parse(R"({"port": 7, "sent": true, "lines": [""]})"));
   EXPECT_EQ(line.Read(), "\r\n");
   // A port that does not open is an error, with the notice on standard error.
-  out = RunProgram(cli + "INJECT --port 9 2>&1", status);
+  out = test::ProgramOutput(cli + "INJECT --port 9 2>&1", status);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("Autosampler serial port error"), std::string::npos) << out;
 }

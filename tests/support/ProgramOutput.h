@@ -1,6 +1,8 @@
 #pragma once
-// Runs a shell command line and returns what it wrote on standard output,
-// with its wait status in `status`.
+// Runs a shell command line and collects what it writes to its standard
+// output (add 2>&1 for its errors too).
+
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -8,7 +10,8 @@
 
 namespace corv::test {
 
-inline std::string RunProgram(const std::string& command, int& status) {
+// The output of `command`; `status` receives the wait status of pclose.
+inline std::string ProgramOutput(const std::string& command, int& status) {
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
