@@ -20,6 +20,8 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunWits(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunAutosampler(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -27,8 +29,6 @@ int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
-int RunWits(const CliArgs& args, std::ostream& out, std::ostream& err);
-int RunAutosampler(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
