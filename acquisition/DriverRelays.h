@@ -29,11 +29,15 @@ class DriverRelays : public EventActions {
   void RefreshRelayWindow() override;
   // `pump` 1..6 as events number them; others do nothing.
   void Pump(int pump, bool start) override;
-  void SendAutosamplerScript(const std::string&) override {}
+  // AUTOSAMPLER CONTROL events go to the autosampler link, once one is set.
+  void SendAutosamplerScript(const std::string& script) override {
+    if (autosampler_script) autosampler_script(script);
+  }
 
   void set_pumps(PumpLinks* pumps) { pumps_ = pumps; }
   // The relay window, while one is open.
   std::function<void()> refresh_window;
+  std::function<void(const std::string& script)> autosampler_script;
 
  private:
   ChannelTable& channels_;

@@ -21,5 +21,7 @@ std::string UnescapeCommas(std::string_view text);
 
 // Every CR LF pair becomes the two characters '\' and 'n' (event texts).
 std::string EscapeNewlines(std::string_view text);
+// The two characters '\' and 'n' become CR LF again.
+std::string UnescapeNewlines(std::string_view text);
 
 }  // namespace corv

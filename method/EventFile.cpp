@@ -203,21 +203,6 @@ int ScanLine(std::string_view line, std::string_view format, ScannedFields& out)
   return converted;
 }
 
-// "\n" in a stored script is a line break.
-std::string UnescapeNewlines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += "\r\n";
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The row for a line that matched `format`, or nothing when its fields do
 // not make one (a relay letter outside A..H).
 std::optional<EventEntry> MakeRow(const LineFormat& format, const ScannedFields& fields) {

@@ -95,6 +95,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
   WireMethod();
   WireAcquisition();
   WirePostrun();
+  if (options_.serial_outputs) WireSerialOutputs();
 }
 
 Station::~Station() = default;
@@ -230,6 +231,15 @@ void Station::WirePostrun() {
   InstallPostrunHooks(acquisition_, postrun_);
 }
 
+void Station::WireSerialOutputs() {
+  // Every whole-file load brings the autosampler port in line with the method.
+  method_ctx_.hooks.autosampler_port_loaded = [this](int) { OpenAutosamplerLink(); };
+  relays_.autosampler_script = [this](const std::string& script) {
+    autosampler_link_.SendAutosamplerScript(script);
+  };
+  postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
+}
+
 bool Station::LoadMethod(const std::string& path, bool report_missing) {
   const bool loaded =
       LoadControlFile(method_ctx_, path, ControlFileLoad{.report_missing = report_missing});
@@ -259,8 +269,15 @@ void Station::ResumeRuns() {
   corv::ResumeRuns(acquisition_);
 }
 
+void Station::OpenAutosamplerLink() {
+  if (options_.serial_outputs) autosampler_link_.OpenAutosamplerLink();
+}
+
 void Station::ShutDown() {
+  // The WITS port goes with the main window, before the groups stop.
+  wits_.CloseWitsPort();
   ShutDownAcquisition(acquisition_);
+  autosampler_link_.CloseAutosamplerLink();
 }
 
 void Station::Tick() {

@@ -17,9 +17,11 @@
 #include "acquisition/DriverLibrary.h"
 #include "acquisition/DriverRelays.h"
 #include "acquisition/PumpLinks.h"
+#include "automation/AutosamplerLink.h"
 #include "automation/PipeServer.h"
 #include "automation/RemoteControl.h"
 #include "automation/ResultsLink.h"
+#include "automation/WitsOutput.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
 #include "delivery/UserLogins.h"
@@ -52,6 +54,10 @@ struct StationOptions {
   std::string credentials_path;
   // Replaces the system's dynamic-library loader (tests).
   LibraryLoader* loader = nullptr;
+  // False for a station that only reads and reports files: its method
+  // loads and post-run steps leave the autosampler and WITS ports alone, so
+  // a command run beside the program never takes the instrument's lines.
+  bool serial_outputs = true;
 };
 
 class Station {
@@ -88,6 +94,14 @@ class Station {
   ResultsLink& results_link() { return results_link_; }
   // The mail session of the post-run e-mail step and the settings test.
   EmailSession& email() { return email_; }
+  // The autosampler's serial line (opened after every whole-file load of a
+  // control file, closed at exit) and the WITS output (post-run records and
+  // the 20-second keep-alive, closed at exit).
+  AutosamplerLink& autosampler_link() { return autosampler_link_; }
+  WitsOutput& wits() { return wits_; }
+  // Opens or re-opens the autosampler port when the method's number differs
+  // from the open one (start-up, and the queue window closing).
+  void OpenAutosamplerLink();
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -105,7 +119,8 @@ class Station {
   // Start-up: restarts the groups the run status says were running.
   void ResumeRuns();
 
-  // Exit: stops every running group without post-run and closes the driver.
+  // Exit: closes the WITS port, stops every running group without post-run,
+  // closes the driver and the autosampler port.
   void ShutDown();
 
   // The periodic work (acquisition tick with everything after it, output tick).
@@ -143,6 +158,7 @@ class Station {
   void WireMethod();
   void WireAcquisition();
   void WirePostrun();
+  void WireSerialOutputs();
   void ApplyMethodSettings();
 
   StationOptions options_;
@@ -179,6 +195,8 @@ class Station {
   PipeServer pipes_{remote_, host_};
   ResultsLink results_link_{results_ctx_, settings_};
   EmailSession email_{host_};
+  AutosamplerLink autosampler_link_{method_, settings_, host_};
+  WitsOutput wits_{results_ctx_, settings_, host_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the

@@ -195,6 +195,7 @@ void DesktopProgram::MakeSeams() {
   seams_.show_banner = [this] { window_->ShowSplash(); };
   seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
   seams_.create_pipes = [this] { station_->pipes().Open(); };
+  seams_.open_autosampler_port = [this] { station_->OpenAutosamplerLink(); };
 }
 
 bool DesktopProgram::Start() {

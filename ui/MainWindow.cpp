@@ -328,8 +328,11 @@ void MainWindow::BuildTimers() {
   output_tick_->setTimerType(Qt::PreciseTimer);
   connect(tick_, &QTimer::timeout, this, [this] { OnTick(); });
   connect(output_tick_, &QTimer::timeout, this, [this] { OnOutputTick(); });
-  // Timer 76: the title, and the WITS keep-alive once the WITS output exists.
-  connect(housekeeping_, &QTimer::timeout, this, [this] { UpdateTitle(); });
+  // Timer 76: the title, and the WITS keep-alive.
+  connect(housekeeping_, &QTimer::timeout, this, [this] {
+    UpdateTitle();
+    station_.wits().SendWitsFixedRecord();
+  });
   connect(autosave_, &QTimer::timeout, this, [this] { Autosave(); });
 }
 

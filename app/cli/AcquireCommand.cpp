@@ -255,6 +255,9 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
   TimerLoop loop(clock);
   const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
+  // The WITS keep-alive, as the desktop's main window sends it.
+  const int wits_timer =
+      loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
   loop.Add(100, [&] {
     note_running();
     bool busy = false;
@@ -264,6 +267,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   });
   if (std::any_of(ran.begin(), ran.end(), [](bool r) { return r; })) loop.Run();
   StopAcquisitionTimers(loop, timers);
+  loop.Remove(wits_timer);
 
   // An interrupted run still goes through its post-run actions: nothing
   // acquired is lost.

@@ -20,6 +20,8 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSerialPorts(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunWits(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunAutosampler(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunResults(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -96,6 +98,20 @@ const std::vector<CliCommand>& Commands() {
        {"method", "channel"},
        {},
        RunResults},
+      {"wits",
+       "wits FILE --method CON [--channel N] [--send] [--json]",
+       "the WITS record of a chromatogram's results as post-run processing sends it (codes\n"
+       "      1200-1299 from Calc1, values from Calc2); --send sends it on the method's WITS PORT",
+       {"method", "channel"},
+       {"send"},
+       RunWits},
+      {"autosampler",
+       "autosampler SCRIPT [--port N] [--json]",
+       "an autosampler script as it goes on the line (\\n between lines, // comments);\n"
+       "      with --port it is sent on COM port N of the settings file",
+       {"port"},
+       {},
+       RunAutosampler},
       {"serial-ports",
        "serial-ports [--sysfs ROOT] [--json]",
        "the COM port mapping of the settings file, the USB serial devices with their COM\n"

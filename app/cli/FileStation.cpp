@@ -34,7 +34,8 @@ FileStation::FileStation(const CliArgs& args, std::ostream& err)
       host_(&err),
       station_(host_, clock_,
                StationOptions{.settings_path = SettingsPathOf(args),
-                              .program_dir = ExecutableDirectory()}) {
+                              .program_dir = ExecutableDirectory(),
+                              .serial_outputs = false}) {
   host_.set_unattended(true);
   LogInProcessUser(station_);
 }

@@ -2,8 +2,6 @@
 // terminal end through a [Serial] COMn entry, the test reads the other end.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,37 +15,13 @@
 #include "method/SettingsFile.h"
 #include "platform/HeadlessHost.h"
 #include "tests/acquisition/FakeDriver.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
-// One pseudo-terminal pair; the test keeps the controlling end.
-struct Pty {
-  Pty() {
-    char name[256] = {};
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    path = name;
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-  // Everything that arrives within `ms` of quiet.
-  std::string Read(int ms = 100) {
-    std::string got;
-    char buf[256];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, ms) > 0 && (p.revents & POLLIN) != 0) {
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  int master = -1, slave = -1;
-  std::string path;
-};
+using Pty = test::PtyPair;
 
 class PumpLinksTest : public ::testing::Test {
  protected:
