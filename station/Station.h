@@ -22,6 +22,7 @@
 #include "automation/ResultsLink.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
+#include "delivery/FtpDelivery.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -84,6 +85,8 @@ class Station {
   PipeServer& pipes() { return pipes_; }
   // The live results link; post-run processing tells it of new results.
   ResultsLink& results_link() { return results_link_; }
+  // FTP sending (the post-run step), the send queue and receiving.
+  FtpDelivery& ftp() { return ftp_; }
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -130,6 +133,8 @@ class Station {
   void WireAcquisition();
   void WirePostrun();
   void ApplyMethodSettings();
+  void WireFtp();
+  void ReloadDownloadedMethod();
 
   StationOptions options_;
   Host& host_;
@@ -163,6 +168,7 @@ class Station {
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
   PipeServer pipes_{remote_, host_};
   ResultsLink results_link_{results_ctx_, settings_};
+  FtpDelivery ftp_;
 };
 
 // The integration options the settings file sets ([Baseline]), and the
