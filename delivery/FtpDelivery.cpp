@@ -199,7 +199,12 @@ int FtpDelivery::SendFile(const std::string& local_path, const std::string& remo
 }
 
 int FtpDelivery::QueueFile(const std::string& local_path, const std::string& remote_name) {
-  if (!AppendFtpQueue(queue_path_, {local_path, remote_name})) return 0;
+  // The queue outlives this process and its working folder: the resend may
+  // run from elsewhere (corvantile-cli ftp resend --dir).
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(local_path, ec);
+  const std::string path = ec ? local_path : absolute.lexically_normal().string();
+  if (!AppendFtpQueue(queue_path_, {path, remote_name})) return 0;
   RefreshQueueIcon();
   return 1;
 }

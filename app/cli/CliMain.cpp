@@ -27,6 +27,7 @@ int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunThreeD(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -143,6 +144,13 @@ const std::vector<CliCommand>& Commands() {
        {"folder"},
        {},
        RunPipe},
+      {"ftp",
+       "ftp (receive | resend) [--dir INSTALLATION] [--method CON] [--json]",
+       "one FTP receive pass over the site into the receive folder, or one resend of the\n"
+       "      send queue, with channel 1's FTP settings of CON (default DEFAULT.CON)",
+       {"dir", "method"},
+       {},
+       RunFtp},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

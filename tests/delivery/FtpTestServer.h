@@ -29,6 +29,11 @@ authorizer.add_user(user, password, root, perm="elradfmwMT")
 class Handler(FTPHandler):
     pass
 Handler.authorizer = authorizer
+if len(sys.argv) > 5:
+    from pyftpdlib.handlers import ThrottledDTPHandler
+    class Slow(ThrottledDTPHandler):
+        read_limit = int(sys.argv[5])
+    Handler.dtp_handler = Slow
 server = FTPServer(("127.0.0.1", port), Handler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
@@ -39,7 +44,10 @@ class FtpTestServer {
   static constexpr const char* kUser = "plant";
   static constexpr const char* kPassword = "s3cret-Pw";
 
-  explicit FtpTestServer(const std::string& root, int port = 0) { Start(root, port); }
+  // `upload_bytes_per_second` > 0 slows uploads down to that rate.
+  explicit FtpTestServer(const std::string& root, int port = 0, int upload_bytes_per_second = 0) {
+    Start(root, port, upload_bytes_per_second);
+  }
   ~FtpTestServer() { Stop(); }
   FtpTestServer(const FtpTestServer&) = delete;
   FtpTestServer& operator=(const FtpTestServer&) = delete;
@@ -58,17 +66,19 @@ class FtpTestServer {
   }
 
  private:
-  void Start(const std::string& root, int port) {
+  void Start(const std::string& root, int port, int rate) {
     int out[2];
     if (::pipe(out) != 0) return;
     const std::string port_text = std::to_string(port);
+    const std::string rate_text = std::to_string(rate);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
       ::execl("/usr/bin/python3", "python3", "-c", kFtpServerScript, root.c_str(), kUser,
-              kPassword, port_text.c_str(), static_cast<char*>(nullptr));
+              kPassword, port_text.c_str(), rate > 0 ? rate_text.c_str() : nullptr,
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
