@@ -17,6 +17,8 @@ void RegisterFtpTexts() {
       {msg::kFtpError, "FTP: %s", "FTP: %s"},
       {msg::kFtpFilesWaiting, "%d files waiting for transmission", "%d 个文件等待发送"},
       {msg::kFtpFolderMissing, "Folder does not exist:\n\n%s", "文件夹不存在:\n\n%s"},
+      {msg::kFtpConnected, "Connected to %s: %d entries in the site's root",
+       "已连接到 %s: 站点根目录中有 %d 项"},
       {msg::kFtpBadAddress, "Bad FTP address \"%s\"", "FTP 地址 \"%s\" 无效"},
   });
 }

@@ -16,6 +16,7 @@ inline constexpr int kFtpError = 9708;            // "FTP: %s"
 inline constexpr int kFtpFilesWaiting = 9709;     // "%d files waiting for transmission"
 inline constexpr int kFtpFolderMissing = 9710;    // "Folder does not exist:\n\n%s"
 inline constexpr int kFtpBadAddress = 9711;       // "Bad FTP address \"%s\""
+inline constexpr int kFtpConnected = 9712;        // "Connected to %s: %d entries in the root"
 }  // namespace msg
 
 // Adds the texts above to the message table (safe to call again).

@@ -29,6 +29,7 @@
 #include "ui/Printing.h"
 #include "ui/QtHost.h"
 #include "ui/SettingsCommands.h"
+#include "ui/FtpDesktop.h"
 #include "ui/ThreeDCommands.h"
 #include "ui/ThreeDDialog.h"
 #include "ui/TooltipTable.h"
@@ -143,6 +144,8 @@ void DesktopProgram::WireStation() {
   // The 3D display's list lives as long as the program, window open or not.
   UseThreeDList(&three_d_list_);
   WireThreeD(s);
+  ftp_ = std::make_unique<FtpDesktop>(s, host_);
+  UseFtpDesktop(ftp_.get());
   // A post-run QUIT has made the program unattended: the window closes
   // without asking once the tick that ran post-run is over.
   s.on_close_program = [this] {
@@ -161,6 +164,7 @@ void DesktopProgram::MakeSeams() {
       return window_ ? &window_->view()->view() : nullptr;
     });
     window_->read_tooltip_file = [this] { ReadTooltipFile(); };
+    ftp_->set_window(window_.get());
     WireHost();
     window_->StartTicks();
     window_->show();
@@ -183,6 +187,10 @@ void DesktopProgram::MakeSeams() {
   seams_.show_banner = [this] { window_->ShowSplash(); };
   seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
   seams_.create_pipes = [this] { station_->pipes().Open(); };
+  seams_.start_ftp_timers = [this] {
+    ftp_->StartRetryTimer();
+    ftp_->StartReceiveTimer();
+  };
 }
 
 bool DesktopProgram::Start() {
@@ -203,6 +211,9 @@ void DesktopProgram::Exit() {
   // Stops every group (each writes its run status) and closes the driver.
   station_->ShutDown();
   station_->pipes().Close();
+  // The queue icon leaves the notification area with the program.
+  UseFtpDesktop(nullptr);
+  ftp_.reset();
 }
 
 namespace {
