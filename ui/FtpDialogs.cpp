@@ -13,6 +13,7 @@
 #include "platform/Host.h"
 #include "ui/FtpTexts.h"
 #include "ui/SettingsDialogSupport.h"
+#include "ui/UiTexts.h"
 #include "ui/WaitCursor.h"
 
 namespace corv::ui {
@@ -44,6 +45,8 @@ QCheckBox* Check(QWidget* parent, int id, int text, int32_t value) {
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
+  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
