@@ -1,8 +1,5 @@
 #include "ui/FtpDesktop.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QPolygon>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -13,6 +10,7 @@
 #include "station/Station.h"
 #include "ui/FtpDialogs.h"
 #include "ui/FtpTexts.h"
+#include "ui/Icons.h"
 #include "ui/DialogRegistry.h"
 #include "ui/ThreeDCommands.h"
 #include "ui/WaitCursor.h"
@@ -22,20 +20,6 @@ namespace corv::ui {
 namespace {
 
 FtpDesktop* g_ftp = nullptr;
-
-// The queue icon: an arrow going up out of a tray.
-QIcon QueueIcon() {
-  QPixmap picture(32, 32);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 40, 40), 2));
-  p.setBrush(QColor(255, 190, 40));
-  p.drawPolygon(QPolygon({{16, 2}, {28, 14}, {21, 14}, {21, 22}, {11, 22}, {11, 14}, {4, 14}}));
-  p.setBrush(QColor(70, 110, 200));
-  p.drawRect(3, 24, 26, 6);
-  return QIcon(picture);
-}
 
 }  // namespace
 
@@ -76,7 +60,7 @@ void FtpDesktop::ShowQueueCount(int count) {
     return;
   }
   if (!icon_) {
-    icon_ = std::make_unique<QSystemTrayIcon>(QueueIcon());
+    icon_ = std::make_unique<QSystemTrayIcon>(FtpQueueIcon());
     connect(icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
               if (why == QSystemTrayIcon::DoubleClick) OpenQueueFile();

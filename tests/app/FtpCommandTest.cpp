@@ -19,6 +19,7 @@
 
 #include "delivery/FtpQueue.h"
 #include "tests/delivery/FtpTestServer.h"
+#include "tests/app/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -28,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunProgram(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = ::pclose(pipe);
-  return output;
-}
+using test::RunProgram;
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
