@@ -272,7 +272,8 @@ bool FtpDelivery::PostrunSend(int channel, const FtpFiles& files) {
   Connect();
   const auto send = [this](const std::string& path, const std::string& name) {
     if (path.empty()) return;
-    if (!SendFile(path, name)) QueueFile(path, name);
+    if (!SendFile(path, name) && !QueueFile(path, name))
+      host_.Trace("FTP: " + path + " was neither sent nor queued (" + queue_path_ + ")");
   };
   send(files.results_path, files.results_name);
   send(files.data_path, files.data_name);
