@@ -127,7 +127,7 @@ int64_t ParseListingTime(std::string_view text) {
   }
   if (pos < text.size() && text[pos] != '.') return -1;
   const int64_t month = parts[1], day = parts[2];
-  if (month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 || parts[4] > 59 ||
+  if (parts[0] < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 || parts[4] > 59 ||
       parts[5] > 60)
     return -1;
   return DaysFromCivil(parts[0], static_cast<int>(month), static_cast<int>(day)) * 86400 +

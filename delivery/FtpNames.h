@@ -41,7 +41,8 @@ bool IsResultsName(std::string_view name);
 // without facts counts as a file without a time. Reads at most 100000 entries.
 std::vector<FtpEntry> ParseMachineListing(std::string_view text);
 
-// "YYYYMMDDHHMMSS[.sss]" (UTC) as seconds since 1970; -1 when malformed.
+// "YYYYMMDDHHMMSS[.sss]" (UTC) as seconds since 1970; -1 when malformed or
+// before 1970.
 int64_t ParseListingTime(std::string_view text);
 
 }  // namespace corv

@@ -79,7 +79,15 @@ int FtpQueueCount(const std::string& path) {
   return CountFtpQueue(text);
 }
 
+bool CanQueue(const QueuedFile& file) {
+  const auto plain = [](const std::string& text) {
+    return text.find_first_of(",\r\n") == std::string::npos;
+  };
+  return !file.local_path.empty() && plain(file.local_path) && plain(file.remote_name);
+}
+
 bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
+  if (!CanQueue(file)) return false;
   // Binary: the CR LF is written as it stands and no byte-order mark starts
   // the file, which stays 8-bit text.
   OutputFile out;

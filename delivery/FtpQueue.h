@@ -32,8 +32,13 @@ std::vector<QueuedFile> ReadFtpQueue(const std::string& path);
 // The number of files waiting in the queue file.
 int FtpQueueCount(const std::string& path);
 
-// Appends one line (the file is created when missing). False when the
-// queue file could not be written; it is then as it was.
+// A pair the line format can hold: a local path that is not empty, and no
+// comma, CR or LF in either name (they would split the line elsewhere).
+bool CanQueue(const QueuedFile& file);
+
+// Appends one line (the file is created when missing). False when the pair
+// cannot be queued or the queue file could not be written; it is then as it
+// was.
 bool AppendFtpQueue(const std::string& path, const QueuedFile& file);
 
 // Takes `sent` out of the queue file: the file is read again, so a line

@@ -77,9 +77,10 @@ TEST(FtpNamesTest, MachineListingGivesNamesKindsAndTimes) {
       "type=dir;modify=20270103091500;perm=flcdmpe; NORTH_PLANT_2\r\n"
       "type=file;size=120;modify=20270103091501.250;perm=adfrw; RUN 1.RES\r\n"
       "type=file;size=1;modify=garbage; BAD TIME.CHR\r\n"
+      "type=file;modify=00000710201304; BEFORE 1970.CHR\r\n"
       "noname-facts-only\r\n";
   const std::vector<FtpEntry> entries = ParseMachineListing(text);
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].name, "NORTH_PLANT_2");
   EXPECT_TRUE(entries[0].folder);
   EXPECT_EQ(entries[0].modified, 1798967700);
@@ -87,7 +88,8 @@ TEST(FtpNamesTest, MachineListingGivesNamesKindsAndTimes) {
   EXPECT_FALSE(entries[1].folder);
   EXPECT_EQ(entries[1].modified, 1798967701);
   EXPECT_EQ(entries[2].modified, -1);
-  EXPECT_EQ(entries[3].name, "noname-facts-only");
+  EXPECT_EQ(entries[3].modified, -1);
+  EXPECT_EQ(entries[4].name, "noname-facts-only");
 }
 
 TEST(FtpQueueTest, LinesSplitAtTheirCommas) {
@@ -104,6 +106,21 @@ TEST(FtpQueueTest, LinesSplitAtTheirCommas) {
                                             {"", "EMPTY.RES"}};
   EXPECT_EQ(pairs, expected);
   EXPECT_EQ(CountFtpQueue(text), 3);
+}
+
+TEST(FtpQueueTest, OnlyPairsTheLineCanHoldAreQueued) {
+  struct Case {
+    QueuedFile file;
+    bool queued;
+  };
+  const Case cases[] = {
+      {{"/data/RUN 1.RES", "RUN 1.RES"}, true},
+      {{"/data/a,b.RES", "a,b.RES"}, false},
+      {{"/data/a\nb.RES", "b.RES"}, false},
+      {{"/data/a.RES", "a\r.RES"}, false},
+      {{"", "EMPTY.RES"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CanQueue(c.file), c.queued) << c.file.local_path;
 }
 
 }  // namespace
