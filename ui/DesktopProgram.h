@@ -68,6 +68,8 @@ class DesktopProgram {
 
   Station& station() { return *station_; }
   MainWindow* window() { return window_.get(); }
+  // The FTP timers and queue icon (null after Exit).
+  FtpDesktop* ftp() { return ftp_.get(); }
 
  private:
   void WireHost();

@@ -20,6 +20,8 @@
 #include "tests/support/TempDir.h"
 #include "ui/FtpDesktop.h"
 #include "ui/FtpDialogs.h"
+#include "ui/MainWindow.h"
+#include "tests/ui/UiFixture.h"
 
 namespace corv::ui {
 namespace {
@@ -163,6 +165,29 @@ TEST(FtpDialogsTest, ReceiveNowRunsOnePass) {
   EXPECT_TRUE(RunFtpCommand(nullptr, f.station, kFtpReceiveNowCommand));
   EXPECT_EQ(corv::test::ReadFileBytes(f.dir.File("received/PLANT/R.RES")), "r");
   EXPECT_FALSE(RunFtpCommand(nullptr, f.station, 1131));
+}
+
+TEST(FtpDialogsTest, StartupStartsTheTimersAndShowsWhatWaits) {
+  test::DesktopFixture f;
+  corv::test::WriteFileBytes(f.dir.File("DEFAULT.CON"),
+                             test::TwoChannelMethod() +
+                                 "<CHANNEL 1 POSTRUN FTP RETRY>=1\r\n"
+                                 "<CHANNEL 1 POSTRUN FTP RETRY INTERVAL>=2\r\n");
+  corv::test::WriteFileBytes(f.dir.File("FTPQUEUE.TXT"), "/data/A.RES,A.RES\r\n");
+  ASSERT_TRUE(f.program->Start());
+  FtpDesktop* ftp = f.program->ftp();
+  ASSERT_NE(ftp, nullptr);
+  EXPECT_TRUE(ftp->retry_timer()->isActive());
+  EXPECT_EQ(ftp->retry_timer()->interval(), 120000);
+  EXPECT_FALSE(ftp->receive_timer()->isActive());
+  ASSERT_NE(ftp->queue_icon(), nullptr);
+  EXPECT_EQ(ftp->queue_icon()->toolTip(), "1 files waiting for transmission");
+  for (int id : {kFtpSendOptionsCommand, kFtpReceiveOptionsCommand, kFtpReceiveNowCommand})
+    EXPECT_NE(f.program->window()->action(id), nullptr) << id;
+  EXPECT_EQ(f.program->window()->action(kFtpReceiveNowCommand)->shortcut(),
+            QKeySequence("Ctrl+Alt+U"));
+  f.program->Exit();
+  EXPECT_EQ(f.program->ftp(), nullptr);
 }
 
 // Not one of the checks: run it by name with --gtest_also_run_disabled_tests.
