@@ -57,6 +57,7 @@ class CurlFtpClient : public FtpClient {
 
   bool Connect(const FtpServer& server, std::string& error) override {
     Close();
+    no_mlsd_ = false;
     curl_ = curl_easy_init();
     if (curl_ == nullptr) return error = "cannot start the FTP client", false;
     server_ = server;
@@ -71,14 +72,24 @@ class CurlFtpClient : public FtpClient {
   bool List(const std::string& folder, std::vector<FtpEntry>& entries,
             std::string& error) override {
     if (!Ready(folder, error)) return false;
+    const std::string dir = folder == "/" ? folder : folder + "/";
     std::string text;
-    Prepare(folder == "/" ? folder : folder + "/");
-    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendText);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
-    if (!Perform(error)) return false;
-    entries = ParseMachineListing(text);
-    return true;
+    if (!no_mlsd_) {
+      Prepare(dir);
+      curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
+      curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendText);
+      curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
+      if (Perform(error)) {
+        entries = ParseMachineListing(text);
+        return true;
+      }
+      long reply = 0;
+      curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply);
+      // 500 to 502: the server does not know MLSD; anything else is an error.
+      if (reply < 500 || reply > 502) return false;
+      no_mlsd_ = true;
+    }
+    return ListPlain(dir, entries, error);
   }
 
   bool MakeFolder(const std::string& folder, std::string& error) override {
@@ -123,6 +134,27 @@ class CurlFtpClient : public FtpClient {
   }
 
  private:
+  // LIST, with each file's time asked for by MDTM.
+  bool ListPlain(const std::string& dir, std::vector<FtpEntry>& entries, std::string& error) {
+    std::string text;
+    Prepare(dir);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendText);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
+    if (!Perform(error)) return false;
+    entries = ParseUnixListing(text);
+    for (FtpEntry& e : entries) {
+      if (e.folder || !PathIsClean(dir + e.name)) continue;
+      Prepare(dir + e.name);
+      curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+      curl_easy_setopt(curl_, CURLOPT_FILETIME, 1L);
+      std::string ignored;
+      long seconds = -1;
+      if (Perform(ignored) && curl_easy_getinfo(curl_, CURLINFO_FILETIME, &seconds) == CURLE_OK)
+        e.modified = seconds;
+    }
+    return true;
+  }
+
   bool Ready(const std::string& path, std::string& error) {
     if (curl_ == nullptr) return error = "not connected", false;
     if (!PathIsClean(path)) return error = "bad remote name", false;
@@ -187,6 +219,7 @@ class CurlFtpClient : public FtpClient {
   }
 
   CURL* curl_ = nullptr;
+  bool no_mlsd_ = false;  // the server answered MLSD as unknown
   FtpServer server_;
   std::string base_;
   std::string url_;

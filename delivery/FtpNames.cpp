@@ -134,6 +134,34 @@ int64_t ParseListingTime(std::string_view text) {
          parts[3] * 3600 + parts[4] * 60 + parts[5];
 }
 
+std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
+  constexpr size_t kMaxLine = 4096;
+  constexpr size_t kMaxEntries = 100000;
+  std::vector<FtpEntry> entries;
+  while (!text.empty() && entries.size() < kMaxEntries) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() < 10 || line.size() > kMaxLine) continue;
+    const char kind = line.front();
+    if (kind != '-' && kind != 'd' && kind != 'l') continue;
+    // Eight fields (mode, links, owner, group, size, month, day, time or
+    // year), then the name with its own blanks.
+    size_t pos = 0;
+    for (int field = 0; field < 8 && pos < line.size(); ++field) {
+      while (pos < line.size() && line[pos] == ' ') ++pos;
+      while (pos < line.size() && line[pos] != ' ') ++pos;
+    }
+    if (pos >= line.size()) continue;
+    std::string_view name = line.substr(pos + 1);
+    if (kind == 'l') name = name.substr(0, name.find(" -> "));
+    if (name.empty() || name == "." || name == "..") continue;
+    entries.push_back({std::string(name), kind == 'd', -1});
+  }
+  return entries;
+}
+
 std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
   constexpr size_t kMaxLine = 4096;
   constexpr size_t kMaxEntries = 100000;

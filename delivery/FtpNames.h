@@ -41,6 +41,12 @@ bool IsResultsName(std::string_view name);
 // without facts counts as a file without a time. Reads at most 100000 entries.
 std::vector<FtpEntry> ParseMachineListing(std::string_view text);
 
+// Entries of a plain listing (LIST) in the Unix "ls -l" form that servers
+// without MLSD send: folders by their leading 'd', the name after the
+// eighth field (a link's " -> target" cut off). No times: the caller asks
+// for each file's. Same bounds as ParseMachineListing; other lines dropped.
+std::vector<FtpEntry> ParseUnixListing(std::string_view text);
+
 // "YYYYMMDDHHMMSS[.sss]" (UTC) as seconds since 1970; -1 when malformed or
 // before 1970.
 int64_t ParseListingTime(std::string_view text);

@@ -241,6 +241,27 @@ TEST_F(FtpDeliveryTest, ReceiveFetchesOnlyMissingOrOlderFiles) {
   ExpectNoPasswordTraced();
 }
 
+TEST_F(FtpDeliveryTest, ServerWithoutMachineListingIsListedPlainly) {
+  PutOnSite("PLANT_A/R 1.RES", "r1", 1798967700);
+  PutOnSite(".hidden/SECRET.RES", "no", 1798967700);
+  test::FtpTestServer server(site_root(), 0, 0, false);
+  UseServer(server);
+  const std::string results = MakeLocal("RUN5.RES", "r5");
+  ftp_.PostrunSend(0, {results, "RUN5.RES", "", ""});
+  EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN5.RES")), "r5");
+  ftp_.PostrunSend(0, {results, "RUN5.RES", "", ""});
+  EXPECT_EQ(ProgressCount("Creating directory..."), 1);
+
+  ftp_.ReceivePass();
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/PLANT_A/R 1.RES")), "r1");
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN5.RES")), "r5");
+  EXPECT_FALSE(fs::exists(dir_.File("receive/.hidden")));
+  host_.Clear();
+  ftp_.ReceivePass();
+  EXPECT_EQ(ProgressCount("Reading R 1.RES"), 0);
+  EXPECT_TRUE(Notices().empty());
+}
+
 TEST_F(FtpDeliveryTest, ReceiveDeletesWhatItFetchedWhenAsked) {
   PutOnSite("PLANT_A/R1.RES", "r1", 1798967700);
   test::FtpTestServer server(site_root());

@@ -92,6 +92,24 @@ TEST(FtpNamesTest, MachineListingGivesNamesKindsAndTimes) {
   EXPECT_EQ(entries[4].name, "noname-facts-only");
 }
 
+TEST(FtpNamesTest, PlainListingGivesNamesAndKinds) {
+  // As servers without MLSD answer LIST.
+  const std::string text =
+      "drwxr-xr-x   2 ftp ftp  4096 Jan 03 09:15 NORTH_PLANT_2\r\n"
+      "-rw-r--r--   1 ftp ftp   120 Jan 03 09:15 RUN 1.RES\r\n"
+      "lrwxrwxrwx   1 ftp ftp     9 Jan 03  2026 LAST.RES -> RUN 1.RES\r\n"
+      "drwxr-xr-x   2 ftp ftp  4096 Jan 03 09:15 ..\r\n"
+      "total 12\r\n";
+  const std::vector<FtpEntry> entries = ParseUnixListing(text);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "NORTH_PLANT_2");
+  EXPECT_TRUE(entries[0].folder);
+  EXPECT_EQ(entries[1].name, "RUN 1.RES");
+  EXPECT_FALSE(entries[1].folder);
+  EXPECT_EQ(entries[2].name, "LAST.RES");
+  EXPECT_EQ(entries[1].modified, -1);
+}
+
 TEST(FtpQueueTest, LinesSplitAtTheirCommas) {
   const std::string text =
       "/data/A.RES,A.RES\r\n"

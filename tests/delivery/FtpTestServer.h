@@ -29,6 +29,9 @@ authorizer.add_user(user, password, root, perm="elradfmwMT")
 class Handler(FTPHandler):
     pass
 Handler.authorizer = authorizer
+import os
+if os.environ.get("CORV_FTP_NO_MLSD"):
+    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
 if len(sys.argv) > 5:
     from pyftpdlib.handlers import ThrottledDTPHandler
     class Slow(ThrottledDTPHandler):
@@ -44,9 +47,11 @@ class FtpTestServer {
   static constexpr const char* kUser = "plant";
   static constexpr const char* kPassword = "s3cret-Pw";
 
-  // `upload_bytes_per_second` > 0 slows uploads down to that rate.
-  explicit FtpTestServer(const std::string& root, int port = 0, int upload_bytes_per_second = 0) {
-    Start(root, port, upload_bytes_per_second);
+  // `upload_bytes_per_second` > 0 slows uploads down to that rate; without
+  // `machine_listing` the server knows no MLSD, as many older ones.
+  explicit FtpTestServer(const std::string& root, int port = 0, int upload_bytes_per_second = 0,
+                         bool machine_listing = true) {
+    Start(root, port, upload_bytes_per_second, machine_listing);
   }
   ~FtpTestServer() { Stop(); }
   FtpTestServer(const FtpTestServer&) = delete;
@@ -66,13 +71,14 @@ class FtpTestServer {
   }
 
  private:
-  void Start(const std::string& root, int port, int rate) {
+  void Start(const std::string& root, int port, int rate, bool machine_listing) {
     int out[2];
     if (::pipe(out) != 0) return;
     const std::string port_text = std::to_string(port);
     const std::string rate_text = std::to_string(rate);
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!machine_listing) ::setenv("CORV_FTP_NO_MLSD", "1", 1);
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
