@@ -62,8 +62,8 @@ class CurlFtpClient : public FtpClient {
     if (curl_ == nullptr) return error = "cannot start the FTP client", false;
     server_ = server;
     const bool v6 = server.host.find(':') != std::string::npos;
-    base_ = "ftp://" + (v6 ? "[" + server.host + "]" : server.host) + ":" +
-            std::to_string(server.port);
+    base_ =
+        "ftp://" + (v6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
     Prepare("/");
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     return Perform(error);

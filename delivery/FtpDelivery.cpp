@@ -164,8 +164,8 @@ void FtpDelivery::Arrived(const std::string& local_path, const std::string& name
 
 int FtpDelivery::CopyDirect(const std::string& local_path, const std::string& remote_name) {
   const std::string folder_name = FtpFolderName(settings());
-  const std::string folder = folder_name == "/" ? ReceiveFolder()
-                                                : JoinPath(ReceiveFolder(), folder_name.substr(1));
+  const std::string folder =
+      folder_name == "/" ? ReceiveFolder() : JoinPath(ReceiveFolder(), folder_name.substr(1));
   std::string error;
   // A copy that failed is reported and answered as not sent, so the caller
   // queues the file instead of losing it.
@@ -213,8 +213,7 @@ bool FtpDelivery::LaterChannelSends(int channel) const {
   const Channel& me = channels_[channel];
   for (int k = channel + 1; k < kChannelCount; ++k) {
     const Channel& c = channels_[k];
-    if (c.group == me.group && c.acquiring && (c.ftp_send_results || c.ftp_send_data))
-      return true;
+    if (c.group == me.group && c.acquiring && (c.ftp_send_results || c.ftp_send_data)) return true;
   }
   return false;
 }

@@ -50,8 +50,8 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 
 std::string FtpFolderName(const Channel& c) {
   std::string name;
-  for (const std::string* text : {&c.lab_id.str(), &c.lab_name.str(), &c.client_id.str(),
-                                  &c.client.str()}) {
+  for (const std::string* text :
+       {&c.lab_id.str(), &c.lab_name.str(), &c.client_id.str(), &c.client.str()}) {
     if (!text->empty()) {
       name = *text;
       break;
@@ -127,8 +127,8 @@ int64_t ParseListingTime(std::string_view text) {
   }
   if (pos < text.size() && text[pos] != '.') return -1;
   const int64_t month = parts[1], day = parts[2];
-  if (parts[0] < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 || parts[4] > 59 ||
-      parts[5] > 60)
+  if (parts[0] < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 ||
+      parts[4] > 59 || parts[5] > 60)
     return -1;
   return DaysFromCivil(parts[0], static_cast<int>(month), static_cast<int>(day)) * 86400 +
          parts[3] * 3600 + parts[4] * 60 + parts[5];

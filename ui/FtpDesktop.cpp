@@ -8,10 +8,10 @@
 #include "delivery/FtpTexts.h"
 #include "platform/Host.h"
 #include "station/Station.h"
+#include "ui/DialogRegistry.h"
 #include "ui/FtpDialogs.h"
 #include "ui/FtpTexts.h"
 #include "ui/Icons.h"
-#include "ui/DialogRegistry.h"
 #include "ui/ThreeDCommands.h"
 #include "ui/WaitCursor.h"
 

@@ -94,8 +94,7 @@ FtpSendDialog::FtpSendDialog(Channel& channel1, FtpDelivery& ftp, Host& host, QW
 
   connect(direct_, &QCheckBox::toggled, this, [this] { FollowDirectCopy(); });
   connect(test_, &QPushButton::clicked, this, [this] { TestConnection(); });
-  connect(unsent_, &QPushButton::clicked, this,
-          [this] { host_.OpenDocument(ftp_.queue_path()); });
+  connect(unsent_, &QPushButton::clicked, this, [this] { host_.OpenDocument(ftp_.queue_path()); });
   FollowDirectCopy();
 }
 

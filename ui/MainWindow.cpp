@@ -235,14 +235,13 @@ void MainWindow::BuildMenus() {
       const bool print = c.menu == Menu::PrintChannel;
       const bool signatures = c.menu == Menu::Signatures;
       const bool ftp = c.menu == Menu::Ftp;
-      QMenu* parent =
-          menus[alt_new || print || signatures || ftp ? Menu::File : Menu::Acquisition];
+      QMenu* parent = menus[alt_new || print || signatures || ftp ? Menu::File : Menu::Acquisition];
       const int title = alt_new      ? text::kMenuAltNew
                         : print      ? ptext::kMenuPrintChannel
                         : signatures ? SignatureMenuTitle()
                         : ftp        ? FtpMenuTitle()
-                                     : text::kMenuTimebase2 + (static_cast<int>(c.menu) -
-                                                               static_cast<int>(Menu::Timebase2));
+                                     : text::kMenuTimebase2 +
+                                    (static_cast<int>(c.menu) - static_cast<int>(Menu::Timebase2));
       menus[c.menu] = parent->addMenu(T(title));
     }
     QMenu* menu = menus[c.menu];

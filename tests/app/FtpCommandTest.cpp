@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "delivery/FtpQueue.h"
-#include "tests/delivery/FtpTestServer.h"
 #include "tests/app/RunProgram.h"
+#include "tests/delivery/FtpTestServer.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -82,11 +82,12 @@ TEST_F(FtpCommandTest, RunMadeWhileTheServerIsDownIsDeliveredByTheResend) {
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("FTP: "), std::string::npos) << out;
   EXPECT_EQ(out.find(test::FtpTestServer::kPassword), std::string::npos) << out;
-  EXPECT_EQ(test::ReadFileBytes(queue()), inst() + "/DEMO1.RES,DEMO1.RES\r\n" + inst() +
-                                              "/DEMO1.CHR,DEMO1.CHR\r\n");
+  EXPECT_EQ(test::ReadFileBytes(queue()),
+            inst() + "/DEMO1.RES,DEMO1.RES\r\n" + inst() + "/DEMO1.CHR,DEMO1.CHR\r\n");
 
   test::FtpTestServer server(site_root(), port);
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   out = Cli("ftp resend", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("0 files waiting"), std::string::npos) << out;
@@ -110,7 +111,8 @@ TEST_F(FtpCommandTest, RunMadeWhileTheServerIsDownIsDeliveredByTheResend) {
 TEST_F(FtpCommandTest, ResendKilledMidwayLeavesTheQueueComplete) {
   // Uploads at 256 kB/s: eight files of 64 kB take two seconds.
   test::FtpTestServer server(site_root(), 0, 256 * 1024);
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   Configure(server.address());
   std::vector<QueuedFile> files;
   std::string lines;

@@ -36,7 +36,8 @@ TEST(DownloadedCommandsTest, EveryCommandIsDroppedAndTraced) {
   EXPECT_EQ(c.components.front().alarm_command, 0);
   const auto traces = host.CallsOf(HostCallKind::Trace);
   ASSERT_EQ(traces.size(), 4u);
-  EXPECT_EQ(traces[0].text, "Downloaded method: channel 3 post-run command \"rm -rf /data\" dropped");
+  EXPECT_EQ(traces[0].text,
+            "Downloaded method: channel 3 post-run command \"rm -rf /data\" dropped");
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class FtpDeliveryTest : public ::testing::Test {
   std::string queue() const { return dir_.File("FTPQUEUE.TXT"); }
 
   void UseServer(const test::FtpTestServer& server) {
-    ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+    ASSERT_TRUE(server.running())
+        << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
     channels_[0].ftp_address = server.address();
   }
   std::string MakeLocal(const std::string& name, const std::string& bytes) {
@@ -58,7 +59,7 @@ class FtpDeliveryTest : public ::testing::Test {
   void PutOnSite(const std::string& name, const std::string& bytes, int64_t modified) {
     fs::create_directories(fs::path(site(name)).parent_path());
     test::WriteFileBytes(site(name), bytes);
-    const struct utimbuf times {static_cast<time_t>(modified), static_cast<time_t>(modified)};
+    const struct utimbuf times { static_cast<time_t>(modified), static_cast<time_t>(modified) };
     ::utime(site(name).c_str(), &times);
   }
   int ProgressCount(const std::string& text) const {
@@ -375,8 +376,8 @@ TEST_F(FtpDeliveryTest, ResendKeepsWhatTheServerDidNotConfirm) {
   const std::string a = MakeLocal("A.RES", "a"), b = MakeLocal("B.RES", "b"),
                     c = MakeLocal("C.RES", "c");
   const std::string gone = local() + "/GONE.RES";
-  test::WriteFileBytes(queue(), gone + ",GONE.RES\r\n" + a + ",A.RES\r\n" + b + ",B.RES\r\n" + c +
-                                    ",C.RES\r\n");
+  test::WriteFileBytes(
+      queue(), gone + ",GONE.RES\r\n" + a + ",A.RES\r\n" + b + ",B.RES\r\n" + c + ",C.RES\r\n");
   refusing.SendQueued();
   // A went; the refusal closed the connection, so C waits with B; the file
   // that no longer exists stays for the user to see.

@@ -118,10 +118,8 @@ TEST(FtpQueueTest, LinesSplitAtTheirCommas) {
       "no comma here\n"
       ",EMPTY.RES\r\n";
   const std::vector<QueuedFile> pairs = ParseFtpQueue(text);
-  const std::vector<QueuedFile> expected = {{"/data/A.RES", "A.RES"},
-                                            {"/data/B.CHR", "B.CHR"},
-                                            {"no comma here", ""},
-                                            {"", "EMPTY.RES"}};
+  const std::vector<QueuedFile> expected = {
+      {"/data/A.RES", "A.RES"}, {"/data/B.CHR", "B.CHR"}, {"no comma here", ""}, {"", "EMPTY.RES"}};
   EXPECT_EQ(pairs, expected);
   EXPECT_EQ(CountFtpQueue(text), 3);
 }

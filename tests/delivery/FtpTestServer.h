@@ -82,8 +82,8 @@ class FtpTestServer {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl("/usr/bin/python3", "python3", "-c", kFtpServerScript, root.c_str(), kUser,
-              kPassword, port_text.c_str(), rate > 0 ? rate_text.c_str() : nullptr,
+      ::execl("/usr/bin/python3", "python3", "-c", kFtpServerScript, root.c_str(), kUser, kPassword,
+              port_text.c_str(), rate > 0 ? rate_text.c_str() : nullptr,
               static_cast<char*>(nullptr));
       ::_exit(127);
     }

@@ -18,10 +18,10 @@
 #include "station/Station.h"
 #include "tests/delivery/FtpTestServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiFixture.h"
 #include "ui/FtpDesktop.h"
 #include "ui/FtpDialogs.h"
 #include "ui/MainWindow.h"
-#include "tests/ui/UiFixture.h"
 
 namespace corv::ui {
 namespace {
@@ -80,7 +80,8 @@ TEST(FtpDialogsTest, SendOptionsStoreChannelOneAndFollowDirectCopy) {
 TEST(FtpDialogsTest, TestConnectionChecksInsideTheProgram) {
   FtpUiFixture f;
   corv::test::FtpTestServer server(f.dir.path());
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   FtpSendDialog dialog(f.channel1(), f.station.ftp(), f.host);
   dialog.address()->setText(QString::fromStdString(server.address()));
   f.Field(dialog, 1002)->setText(corv::test::FtpTestServer::kUser);
@@ -155,7 +156,8 @@ TEST(FtpDialogsTest, QueueIconFollowsTheCountAndOpensTheQueue) {
 TEST(FtpDialogsTest, ReceiveNowRunsOnePass) {
   FtpUiFixture f;
   corv::test::FtpTestServer server(f.dir.path());
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   f.channel1().ftp_address = server.address();
   f.channel1().ftp_username = corv::test::FtpTestServer::kUser;
   f.channel1().ftp_password = corv::test::FtpTestServer::kPassword;
