@@ -134,15 +134,20 @@ int64_t ParseListingTime(std::string_view text) {
          parts[3] * 3600 + parts[4] * 60 + parts[5];
 }
 
+std::string_view TakeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
   constexpr size_t kMaxLine = 4096;
   constexpr size_t kMaxEntries = 100000;
   std::vector<FtpEntry> entries;
   while (!text.empty() && entries.size() < kMaxEntries) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line = TakeLine(text);
     if (line.size() < 10 || line.size() > kMaxLine) continue;
     const char kind = line.front();
     if (kind != '-' && kind != 'd' && kind != 'l') continue;
@@ -167,10 +172,7 @@ std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
   constexpr size_t kMaxEntries = 100000;
   std::vector<FtpEntry> entries;
   while (!text.empty() && entries.size() < kMaxEntries) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = TakeLine(text);
     if (line.empty() || line.size() > kMaxLine) continue;
     FtpEntry entry;
     const size_t space = line.find(' ');

@@ -47,6 +47,9 @@ std::vector<FtpEntry> ParseMachineListing(std::string_view text);
 // for each file's. Same bounds as ParseMachineListing; other lines dropped.
 std::vector<FtpEntry> ParseUnixListing(std::string_view text);
 
+// The next line of `text` without its LF or CR LF; `text` moves past it.
+std::string_view TakeLine(std::string_view& text);
+
 // "YYYYMMDDHHMMSS[.sss]" (UTC) as seconds since 1970; -1 when malformed or
 // before 1970.
 int64_t ParseListingTime(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FileIO.h"
+#include "delivery/FtpNames.h"
 
 namespace corv {
 
@@ -15,13 +16,8 @@ constexpr int64_t kMaxQueueBytes = int64_t{64} << 20;
 
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit visit) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!visit(line)) return;
-  }
+  while (!text.empty())
+    if (!visit(TakeLine(text))) return;
 }
 
 bool ReadWhole(const std::string& path, std::string& text) {
