@@ -5,6 +5,10 @@
 #include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
 #include "core/Paths.h"
+#include "delivery/DeliveryFolder.h"
+#include "delivery/DownloadedCommands.h"
+#include "delivery/FtpQueue.h"
+#include "delivery/ResultsDatabase.h"
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
@@ -86,7 +90,8 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
                    UserDecimalSeparator(),
                    UserShortDateFormat()},
       postrun_(channels_, method_, host_, chromatograms_, results_ctx_),
-      alarms_{channels_, host_, clock, alarm_flash_, {}} {
+      alarms_{channels_, host_, clock, alarm_flash_, {}},
+      ftp_(channels_, host_, DeliveryFile(options_.settings_path, std::string(kFtpQueueFileName))) {
   // A failed run status write must not pass unseen: it decides what resumes.
   settings_.set_host(&host_);
   method_.overall = DefaultOverallSettings(&settings_);
@@ -96,6 +101,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
   WireAcquisition();
   WirePostrun();
   if (options_.serial_outputs) WireSerialOutputs();
+  WireFtp();
 }
 
 Station::~Station() = default;
@@ -238,6 +244,37 @@ void Station::WireSerialOutputs() {
     autosampler_link_.SendAutosamplerScript(script);
   };
   postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
+}
+
+void Station::WireFtp() {
+  postrun_.hooks.send_ftp = [this](int ch, const FtpFiles& files) {
+    // Method files from the site go where the method came from.
+    const std::string& method = method_.current_control_file;
+    ftp_.download_dir = method.empty() ? "." : FolderPart(method);
+    return ftp_.PostrunSend(ch, files);
+  };
+  postrun_.hooks.reload_method = [this] { ReloadDownloadedMethod(); };
+  // Received results go into the installation's results database, opened
+  // and closed for each file as every importer does.
+  ftp_.hooks.import_results = [this](const std::string& results_path, const std::string& source) {
+    std::string error;
+    const bool imported =
+        ImportIntoResultsDatabase(settings_, results_path, source, &error, credentials_.get());
+    if (!imported && !error.empty()) host_.Trace(error);
+    return imported;
+  };
+  ftp_.hooks.load_channel_1 = [this](const std::string& path) {
+    const bool read = ReadChromatogram(chromatograms_, 0, path) == kChromRead;
+    host_.RequestRedraw(0);
+    return read;
+  };
+}
+
+void Station::ReloadDownloadedMethod() {
+  // The whole-file load reloads every channel's programs, events and
+  // components as well (a channel naming none gets empty tables).
+  LoadMethod(method_.current_control_file, false);
+  if (settings_.Read(kFtpAllowDownloadedCommands) == 0) DropDownloadedCommands(channels_, host_);
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -26,6 +26,7 @@
 #include "core/ChromatogramFile.h"
 #include "delivery/UserLogins.h"
 #include "delivery/EmailSession.h"
+#include "delivery/FtpDelivery.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -102,6 +103,8 @@ class Station {
   // Opens or re-opens the autosampler port when the method's number differs
   // from the open one (start-up, and the queue window closing).
   void OpenAutosamplerLink();
+  // FTP sending (the post-run step), the send queue and receiving.
+  FtpDelivery& ftp() { return ftp_; }
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -160,6 +163,8 @@ class Station {
   void WirePostrun();
   void WireSerialOutputs();
   void ApplyMethodSettings();
+  void WireFtp();
+  void ReloadDownloadedMethod();
 
   StationOptions options_;
   Host& host_;
@@ -197,6 +202,7 @@ class Station {
   EmailSession email_{host_};
   AutosamplerLink autosampler_link_{method_, settings_, host_};
   WitsOutput wits_{results_ctx_, settings_, host_};
+  FtpDelivery ftp_;
 };
 
 // The integration options the settings file sets ([Baseline]), and the

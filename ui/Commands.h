@@ -57,6 +57,7 @@ enum class Menu {
   Timebase4,
   PrintChannel,
   Signatures,
+  Ftp,
   Help
 };
 // On the manual integration bar, `separator_before` puts a separator before

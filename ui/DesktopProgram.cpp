@@ -23,6 +23,7 @@
 #include "ui/AutomationService.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
+#include "ui/FtpDesktop.h"
 #include "ui/Icons.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
@@ -144,6 +145,8 @@ void DesktopProgram::WireStation() {
   // The 3D display's list lives as long as the program, window open or not.
   UseThreeDList(&three_d_list_);
   WireThreeD(s);
+  ftp_ = std::make_unique<FtpDesktop>(s, host_);
+  UseFtpDesktop(ftp_.get());
   // A post-run QUIT has made the program unattended: the window closes
   // without asking once the tick that ran post-run is over.
   s.on_close_program = [this] {
@@ -173,6 +176,7 @@ void DesktopProgram::MakeSeams() {
     });
     window_->read_tooltip_file = [this] { ReadTooltipFile(); };
     window_->logged_in_user = [this] { return station_->logins().current_user_name(); };
+    ftp_->set_window(window_.get());
     WireHost();
     window_->StartTicks();
     window_->show();
@@ -196,6 +200,10 @@ void DesktopProgram::MakeSeams() {
   seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
   seams_.create_pipes = [this] { station_->pipes().Open(); };
   seams_.open_autosampler_port = [this] { station_->OpenAutosamplerLink(); };
+  seams_.start_ftp_timers = [this] {
+    ftp_->StartRetryTimer();
+    ftp_->StartReceiveTimer();
+  };
 }
 
 bool DesktopProgram::Start() {
@@ -216,6 +224,9 @@ void DesktopProgram::Exit() {
   // Stops every group (each writes its run status) and closes the driver.
   station_->ShutDown();
   station_->pipes().Close();
+  // The queue icon leaves the notification area with the program.
+  UseFtpDesktop(nullptr);
+  ftp_.reset();
 }
 
 namespace {

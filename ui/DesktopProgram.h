@@ -19,6 +19,8 @@ class Station;
 
 namespace corv::ui {
 
+class FtpDesktop;
+
 class MainWindow;
 class PrintRunner;
 class QtHost;
@@ -66,6 +68,8 @@ class DesktopProgram {
 
   Station& station() { return *station_; }
   MainWindow* window() { return window_.get(); }
+  // The FTP timers and queue icon (null after Exit).
+  FtpDesktop* ftp() { return ftp_.get(); }
 
  private:
   void WireHost();
@@ -83,6 +87,8 @@ class DesktopProgram {
   view::ThreeDList three_d_list_;
   // Ends first, taking its hooks out of the station.
   std::unique_ptr<PrintRunner> printing_;
+  // FTP timers and the queue icon; ends before the station.
+  std::unique_ptr<FtpDesktop> ftp_;
   StartupSeams seams_;
   std::string pending_queue_;
   bool exited_ = false;

@@ -363,4 +363,17 @@ QIcon ProgramIcon() {
   return QIcon(pixmap);
 }
 
+QIcon FtpQueueIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 40, 40), 2));
+  p.setBrush(QColor(255, 190, 40));
+  p.drawPolygon(QPolygon({{16, 2}, {28, 14}, {21, 14}, {21, 22}, {11, 22}, {11, 14}, {4, 14}}));
+  p.setBrush(QColor(70, 110, 200));
+  p.drawRect(3, 24, 26, 6);
+  return QIcon(pixmap);
+}
+
 }  // namespace corv::ui

@@ -16,4 +16,7 @@ QIcon RunStatusIcon(int group, int state);
 
 QIcon ProgramIcon();
 
+// The FTP queue icon of the notification area: an arrow going up out of a tray.
+QIcon FtpQueueIcon();
+
 }  // namespace corv::ui

@@ -41,6 +41,7 @@
 #include "ui/DataToolCommands.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
+#include "ui/FtpDesktop.h"
 #include "ui/Icons.h"
 #include "ui/ManualIntegrationMode.h"
 #include "ui/ManualToolWindow.h"
@@ -233,12 +234,14 @@ void MainWindow::BuildMenus() {
       const bool alt_new = c.menu == Menu::AltNew;
       const bool print = c.menu == Menu::PrintChannel;
       const bool signatures = c.menu == Menu::Signatures;
-      QMenu* parent = menus[alt_new || print || signatures ? Menu::File : Menu::Acquisition];
+      const bool ftp = c.menu == Menu::Ftp;
+      QMenu* parent = menus[alt_new || print || signatures || ftp ? Menu::File : Menu::Acquisition];
       const int title = alt_new      ? text::kMenuAltNew
                         : print      ? ptext::kMenuPrintChannel
                         : signatures ? SignatureMenuTitle()
-                                     : text::kMenuTimebase2 + (static_cast<int>(c.menu) -
-                                                               static_cast<int>(Menu::Timebase2));
+                        : ftp        ? FtpMenuTitle()
+                                     : text::kMenuTimebase2 +
+                                    (static_cast<int>(c.menu) - static_cast<int>(Menu::Timebase2));
       menus[c.menu] = parent->addMenu(T(title));
     }
     QMenu* menu = menus[c.menu];
@@ -565,6 +568,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
       if (RunManualCommand(*this, station_, id)) return;
       if (RunSignatureCommand(*this, station_, id, modifiers)) return;
       if (RunThreeDCommand(*this, station_, id, modifiers)) return;
+      if (RunFtpCommand(this, station_, id)) return;
       break;
   }
   // New, Alt New, run control, post-run of all channels, Re-initialize.

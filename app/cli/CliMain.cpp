@@ -33,6 +33,7 @@ int RunDatabase(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPermissions(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunPasswd(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err);
 #ifdef CORV_HAVE_PICTURES
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunReport(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -198,6 +199,13 @@ const std::vector<CliCommand>& Commands() {
        {"dir"},
        {},
        RunEmail},
+      {"ftp",
+       "ftp (receive | resend) [--dir INSTALLATION] [--method CON] [--json]",
+       "one FTP receive pass over the site into the receive folder, or one resend of the\n"
+       "      send queue, with channel 1's FTP settings of CON (default DEFAULT.CON)",
+       {"dir", "method"},
+       {},
+       RunFtp},
 #ifdef CORV_HAVE_PICTURES
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "station/InstallationLock.h"
-#include "tests/support/ProgramOutput.h"
+#include "tests/app/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -27,9 +27,7 @@ extern char** environ;
 namespace corv {
 namespace {
 
-std::string RunProgram(const std::string& command, int& status) {
-  return test::ProgramOutput(command, status);
-}
+using test::RunProgram;
 
 // A copy of the demo installation in `dir`, each channel's run `times[k]`
 // milli-minutes long; peaks only on channel 1.

@@ -1,0 +1,68 @@
+// ftp: the FTP work a central collector or a field station runs from a
+// timer without the desktop program: one receive pass over the site, or
+// one resend of the send queue, with the installation's settings file and
+// default control file (channel 1 holds the FTP settings).
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "app/cli/CliCommand.h"
+#include "app/cli/RecordJson.h"
+#include "core/FileIO.h"
+#include "delivery/FtpQueue.h"
+#include "method/ControlFile.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsKeys.h"
+#include "method/SettingsLocation.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "station/Station.h"
+
+namespace corv::cli {
+
+int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1 ||
+      (args.positional[0] != "receive" && args.positional[0] != "resend"))
+    throw UsageError{"expected receive or resend"};
+  const bool receive = args.positional[0] == "receive";
+  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
+    throw UsageError{"cannot enter installation directory " + *dir};
+  const std::string settings_path =
+      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+  const std::string control = args.Option("method").value_or(std::string(kDefaultControlFile));
+
+  HeadlessHost host(&err);
+  host.set_unattended(true);
+  SteadyClock clock;
+  Station station(host, clock,
+                  StationOptions{.settings_path = settings_path,
+                                 .program_dir = ExecutableDirectory(),
+                                 .credentials_path = FileCredentialStore::DefaultPath()});
+  if (!station.LoadMethod(control, true)) {
+    err << "corvantile-cli ftp: control file " << control << " could not be read\n";
+    return 1;
+  }
+  FtpDelivery& ftp = station.ftp();
+  if (receive)
+    ftp.ReceivePass();
+  else
+    ftp.SendQueued();
+  const bool failed = !host.CallsOf(HostCallKind::Notice).empty();
+  const int waiting = FtpQueueCount(ftp.queue_path());
+  if (args.json) {
+    nlohmann::ordered_json doc{{"command", args.positional[0]},
+                               {"ok", !failed},
+                               {"queue_file", ftp.queue_path()},
+                               {"waiting", waiting}};
+    if (receive) doc["receive_folder"] = ftp.ReceiveFolder();
+    out << JsonText(doc) << "\n";
+  } else {
+    if (receive) out << "receive folder: " << ftp.ReceiveFolder() << "\n";
+    out << waiting << " files waiting in " << ftp.queue_path() << "\n";
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace corv::cli

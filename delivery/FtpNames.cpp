@@ -1,0 +1,209 @@
+#include "delivery/FtpNames.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "core/Channel.h"
+
+namespace corv {
+
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  const std::string_view tail = name.substr(name.size() - ending.size());
+  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool ParsePort(std::string_view text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return false;
+  port = value;
+  return true;
+}
+
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+std::string FtpFolderName(const Channel& c) {
+  std::string name;
+  for (const std::string* text :
+       {&c.lab_id.str(), &c.lab_name.str(), &c.client_id.str(), &c.client.str()}) {
+    if (!text->empty()) {
+      name = *text;
+      break;
+    }
+  }
+  for (char& ch : name) {
+    if (ch == ' ')
+      ch = '_';
+    else
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  return "/" + name;
+}
+
+bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {
+  address = Trim(address);
+  // A URL typed into the address field still names the server.
+  if (address.size() > 6 && EndsWithNoCase(address.substr(0, 6), "FTP://"))
+    address.remove_prefix(6);
+  while (!address.empty() && address.back() == '/') address.remove_suffix(1);
+  port = 21;
+  if (!address.empty() && address.front() == '[') {
+    const size_t close = address.find(']');
+    if (close == std::string_view::npos) return false;
+    host = std::string(address.substr(1, close - 1));
+    const std::string_view rest = address.substr(close + 1);
+    if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), port))) return false;
+    return !host.empty();
+  }
+  const size_t colon = address.rfind(':');
+  // More than one colon without brackets is a bare IPv6 address.
+  if (colon != std::string_view::npos && address.find(':') == colon) {
+    if (!ParsePort(address.substr(colon + 1), port)) return false;
+    address = address.substr(0, colon);
+  }
+  host = std::string(address);
+  return !host.empty() && host.find_first_of(" /@") == std::string::npos;
+}
+
+bool IsSafeSiteName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f;
+  });
+}
+
+bool HasMethodFileExtension(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> kEndings{".CON", ".CPT", ".CAL", ".EVT",
+                                                            ".TEM", ".FLO", ".GRA"};
+  return std::any_of(kEndings.begin(), kEndings.end(),
+                     [name](std::string_view e) { return EndsWithNoCase(name, e); });
+}
+
+bool IsChromatogramName(std::string_view name) {
+  return EndsWithNoCase(name, ".CHR") || EndsWithNoCase(name, ".ASC");
+}
+
+bool IsResultsName(std::string_view name) {
+  return EndsWithNoCase(name, ".RES");
+}
+
+int64_t ParseListingTime(std::string_view text) {
+  if (text.size() < 14) return -1;
+  int64_t parts[6] = {};
+  static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
+  size_t pos = 0;
+  for (int i = 0; i < 6; ++i) {
+    for (int k = 0; k < kWidths[i]; ++k, ++pos) {
+      if (text[pos] < '0' || text[pos] > '9') return -1;
+      parts[i] = parts[i] * 10 + (text[pos] - '0');
+    }
+  }
+  if (pos < text.size() && text[pos] != '.') return -1;
+  const int64_t month = parts[1], day = parts[2];
+  if (parts[0] < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 ||
+      parts[4] > 59 || parts[5] > 60)
+    return -1;
+  return DaysFromCivil(parts[0], static_cast<int>(month), static_cast<int>(day)) * 86400 +
+         parts[3] * 3600 + parts[4] * 60 + parts[5];
+}
+
+std::string_view TakeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
+  constexpr size_t kMaxLine = 4096;
+  constexpr size_t kMaxEntries = 100000;
+  std::vector<FtpEntry> entries;
+  while (!text.empty() && entries.size() < kMaxEntries) {
+    std::string_view line = TakeLine(text);
+    if (line.size() < 10 || line.size() > kMaxLine) continue;
+    const char kind = line.front();
+    if (kind != '-' && kind != 'd' && kind != 'l') continue;
+    // Eight fields (mode, links, owner, group, size, month, day, time or
+    // year), then the name with its own blanks.
+    size_t pos = 0;
+    for (int field = 0; field < 8 && pos < line.size(); ++field) {
+      while (pos < line.size() && line[pos] == ' ') ++pos;
+      while (pos < line.size() && line[pos] != ' ') ++pos;
+    }
+    if (pos >= line.size()) continue;
+    std::string_view name = line.substr(pos + 1);
+    if (kind == 'l') name = name.substr(0, name.find(" -> "));
+    if (name.empty() || name == "." || name == "..") continue;
+    entries.push_back({std::string(name), kind == 'd', -1});
+  }
+  return entries;
+}
+
+std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
+  constexpr size_t kMaxLine = 4096;
+  constexpr size_t kMaxEntries = 100000;
+  std::vector<FtpEntry> entries;
+  while (!text.empty() && entries.size() < kMaxEntries) {
+    const std::string_view line = TakeLine(text);
+    if (line.empty() || line.size() > kMaxLine) continue;
+    FtpEntry entry;
+    const size_t space = line.find(' ');
+    std::string_view facts;
+    if (space == std::string_view::npos) {
+      entry.name = std::string(line);
+    } else {
+      facts = line.substr(0, space);
+      entry.name = std::string(line.substr(space + 1));
+    }
+    bool skip = false;
+    while (!facts.empty()) {
+      const size_t semi = facts.find(';');
+      const std::string_view fact = facts.substr(0, semi);
+      facts = semi == std::string_view::npos ? std::string_view() : facts.substr(semi + 1);
+      const size_t eq = fact.find('=');
+      if (eq == std::string_view::npos) continue;
+      std::string key(fact.substr(0, eq));
+      for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::string value(fact.substr(eq + 1));
+      for (char& ch : value) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (key == "type") {
+        if (value == "cdir" || value == "pdir") skip = true;
+        entry.folder = value == "dir";
+      } else if (key == "modify") {
+        entry.modified = ParseListingTime(value);
+      }
+    }
+    if (!skip) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace corv

@@ -1,0 +1,121 @@
+#include "delivery/FtpQueue.h"
+
+#include <algorithm>
+
+#include "core/FileIO.h"
+#include "delivery/FtpNames.h"
+
+namespace corv {
+
+namespace {
+
+constexpr size_t kMaxLine = 4096;
+constexpr size_t kMaxPairs = 100000;
+// A queue beyond this is not a queue this system wrote.
+constexpr int64_t kMaxQueueBytes = int64_t{64} << 20;
+
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  while (!text.empty())
+    if (!visit(TakeLine(text))) return;
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  InputFile in;
+  if (!in.Open(path, false)) return false;
+  const int64_t size = in.Size();
+  if (size < 0 || size > kMaxQueueBytes) return false;
+  text.resize(static_cast<size_t>(size));
+  text.resize(in.Read(text.data(), text.size()));
+  return true;
+}
+
+std::string LineOf(const QueuedFile& f) {
+  return f.local_path + "," + f.remote_name + "\r\n";
+}
+
+}  // namespace
+
+std::vector<QueuedFile> ParseFtpQueue(std::string_view text) {
+  std::vector<QueuedFile> pairs;
+  ForEachLine(text, [&pairs](std::string_view line) {
+    if (line.empty()) return true;
+    if (line.size() > kMaxLine) line = line.substr(0, kMaxLine);
+    const size_t comma = line.find(',');
+    QueuedFile f;
+    f.local_path = std::string(line.substr(0, comma));
+    if (comma != std::string_view::npos) {
+      const std::string_view rest = line.substr(comma + 1);
+      f.remote_name = std::string(rest.substr(0, rest.find(',')));
+    }
+    pairs.push_back(std::move(f));
+    return pairs.size() < kMaxPairs;
+  });
+  return pairs;
+}
+
+int CountFtpQueue(std::string_view text) {
+  int count = 0;
+  ForEachLine(text, [&count](std::string_view line) {
+    if (line.find(',') != std::string_view::npos) ++count;
+    return true;
+  });
+  return count;
+}
+
+std::vector<QueuedFile> ReadFtpQueue(const std::string& path) {
+  std::string text;
+  if (!ReadWhole(path, text)) return {};
+  return ParseFtpQueue(text);
+}
+
+int FtpQueueCount(const std::string& path) {
+  std::string text;
+  if (!ReadWhole(path, text)) return 0;
+  return CountFtpQueue(text);
+}
+
+bool CanQueue(const QueuedFile& file) {
+  const auto plain = [](const std::string& text) {
+    return text.find_first_of(",\r\n") == std::string::npos;
+  };
+  return !file.local_path.empty() && plain(file.local_path) && plain(file.remote_name);
+}
+
+bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
+  if (!CanQueue(file)) return false;
+  // Binary: the CR LF is written as it stands and no byte-order mark starts
+  // the file, which stays 8-bit text.
+  OutputFile out;
+  if (!out.Open(path, OutputFile::Mode::Append, false)) return false;
+  out.Write(LineOf(file));
+  return out.Commit();
+}
+
+bool RemoveFromFtpQueue(const std::string& path, const QueuedFile& sent) {
+  std::string text;
+  if (!ReadWhole(path, text)) return false;
+  std::string kept;
+  bool removed = false;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.empty()) return true;
+    // A line is kept as it stands, however long.
+    if (!removed) {
+      const std::vector<QueuedFile> pair = ParseFtpQueue(line);
+      if (!pair.empty() && pair.front() == sent) {
+        removed = true;
+        return true;
+      }
+    }
+    kept.append(line);
+    kept.append("\r\n");
+    return true;
+  });
+  if (!removed) return true;
+  OutputFile out;
+  if (!out.Open(path, OutputFile::Mode::Replace, false)) return false;
+  out.Write(kept);
+  return out.Commit();
+}
+
+}  // namespace corv

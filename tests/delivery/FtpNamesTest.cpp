@@ -1,0 +1,143 @@
+#include "delivery/FtpNames.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Channel.h"
+#include "delivery/FtpQueue.h"
+
+namespace corv {
+namespace {
+
+TEST(FtpNamesTest, InstrumentFolderTakesTheFirstNameGiven) {
+  struct Case {
+    const char *lab_id, *lab_name, *client_id, *client, *folder;
+  };
+  const Case cases[] = {
+      {"", "North Plant 2", "", "", "/NORTH_PLANT_2"},
+      {"gc 7", "North Plant 2", "c1", "Acme", "/GC_7"},
+      {"", "", "c 1", "Acme", "/C_1"},
+      {"", "", "", "acme gas", "/ACME_GAS"},
+      {"", "", "", "", "/"},
+  };
+  for (const Case& c : cases) {
+    Channel ch;
+    ch.lab_id = c.lab_id;
+    ch.lab_name = c.lab_name;
+    ch.client_id = c.client_id;
+    ch.client = c.client;
+    EXPECT_EQ(FtpFolderName(ch), c.folder) << c.lab_name;
+  }
+}
+
+TEST(FtpNamesTest, AddressCarriesAnOptionalPort) {
+  struct Case {
+    const char* address;
+    bool ok;
+    const char* host;
+    int port;
+  };
+  const Case cases[] = {
+      {"ftp.plant.example", true, "ftp.plant.example", 21},
+      {"127.0.0.1:2121", true, "127.0.0.1", 2121},
+      {" ftp://ftp.plant.example:990/ ", true, "ftp.plant.example", 990},
+      {"[::1]:2121", true, "::1", 2121},
+      {"::1", true, "::1", 21},
+      {"host:0", false, "", 0},
+      {"host:70000", false, "", 0},
+      {"host:21x", false, "", 0},
+      {"", false, "", 0},
+      {"user@host", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    int port = 0;
+    EXPECT_EQ(ParseFtpAddress(c.address, host, port), c.ok) << c.address;
+    if (c.ok) {
+      EXPECT_EQ(host, c.host) << c.address;
+      EXPECT_EQ(port, c.port) << c.address;
+    }
+  }
+}
+
+TEST(FtpNamesTest, OnlyPlainNamesBecomeLocalPathComponents) {
+  for (const char* bad : {"", ".", "..", "a/b", "..\\..\\x.RES", "C:x.RES", "a\nb", "tab\there"})
+    EXPECT_FALSE(IsSafeSiteName(bad)) << bad;
+  for (const char* good : {"RUN1.RES", ".profile", "a b.CHR", "..x", "Résultat.RES"})
+    EXPECT_TRUE(IsSafeSiteName(good)) << good;
+  for (const char* name : {"A.CON", "a.cpt", "X.CAL", "X.EVT", "X.tem", "X.FLO", "X.GRA"})
+    EXPECT_TRUE(HasMethodFileExtension(name)) << name;
+  for (const char* name : {"A.SH", "CON", "A.CON.sh", "A.RES", "A.CHR"})
+    EXPECT_FALSE(HasMethodFileExtension(name)) << name;
+}
+
+TEST(FtpNamesTest, MachineListingGivesNamesKindsAndTimes) {
+  // As pyftpdlib answers MLSD, with a cdir entry and a name holding blanks.
+  const std::string text =
+      "type=cdir;modify=20270103090000; .\r\n"
+      "type=dir;modify=20270103091500;perm=flcdmpe; NORTH_PLANT_2\r\n"
+      "type=file;size=120;modify=20270103091501.250;perm=adfrw; RUN 1.RES\r\n"
+      "type=file;size=1;modify=garbage; BAD TIME.CHR\r\n"
+      "type=file;modify=00000710201304; BEFORE 1970.CHR\r\n"
+      "noname-facts-only\r\n";
+  const std::vector<FtpEntry> entries = ParseMachineListing(text);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].name, "NORTH_PLANT_2");
+  EXPECT_TRUE(entries[0].folder);
+  EXPECT_EQ(entries[0].modified, 1798967700);
+  EXPECT_EQ(entries[1].name, "RUN 1.RES");
+  EXPECT_FALSE(entries[1].folder);
+  EXPECT_EQ(entries[1].modified, 1798967701);
+  EXPECT_EQ(entries[2].modified, -1);
+  EXPECT_EQ(entries[3].modified, -1);
+  EXPECT_EQ(entries[4].name, "noname-facts-only");
+}
+
+TEST(FtpNamesTest, PlainListingGivesNamesAndKinds) {
+  // As servers without MLSD answer LIST.
+  const std::string text =
+      "drwxr-xr-x   2 ftp ftp  4096 Jan 03 09:15 NORTH_PLANT_2\r\n"
+      "-rw-r--r--   1 ftp ftp   120 Jan 03 09:15 RUN 1.RES\r\n"
+      "lrwxrwxrwx   1 ftp ftp     9 Jan 03  2026 LAST.RES -> RUN 1.RES\r\n"
+      "drwxr-xr-x   2 ftp ftp  4096 Jan 03 09:15 ..\r\n"
+      "total 12\r\n";
+  const std::vector<FtpEntry> entries = ParseUnixListing(text);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "NORTH_PLANT_2");
+  EXPECT_TRUE(entries[0].folder);
+  EXPECT_EQ(entries[1].name, "RUN 1.RES");
+  EXPECT_FALSE(entries[1].folder);
+  EXPECT_EQ(entries[2].name, "LAST.RES");
+  EXPECT_EQ(entries[1].modified, -1);
+}
+
+TEST(FtpQueueTest, LinesSplitAtTheirCommas) {
+  const std::string text =
+      "/data/A.RES,A.RES\r\n"
+      "/data/B.CHR,B.CHR,extra\r\n"
+      "\r\n"
+      "no comma here\n"
+      ",EMPTY.RES\r\n";
+  const std::vector<QueuedFile> pairs = ParseFtpQueue(text);
+  const std::vector<QueuedFile> expected = {
+      {"/data/A.RES", "A.RES"}, {"/data/B.CHR", "B.CHR"}, {"no comma here", ""}, {"", "EMPTY.RES"}};
+  EXPECT_EQ(pairs, expected);
+  EXPECT_EQ(CountFtpQueue(text), 3);
+}
+
+TEST(FtpQueueTest, OnlyPairsTheLineCanHoldAreQueued) {
+  struct Case {
+    QueuedFile file;
+    bool queued;
+  };
+  const Case cases[] = {
+      {{"/data/RUN 1.RES", "RUN 1.RES"}, true},
+      {{"/data/a,b.RES", "a,b.RES"}, false},
+      {{"/data/a\nb.RES", "b.RES"}, false},
+      {{"/data/a.RES", "a\r.RES"}, false},
+      {{"", "EMPTY.RES"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CanQueue(c.file), c.queued) << c.file.local_path;
+}
+
+}  // namespace
+}  // namespace corv
