@@ -4,6 +4,7 @@
 #include "acquisition/Datalogger.h"
 #include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
+#include "automation/QueueFile.h"
 #include "core/Paths.h"
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
@@ -95,6 +96,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
   WireMethod();
   WireAcquisition();
   WirePostrun();
+  WireQueue();
 }
 
 Station::~Station() = default;
@@ -207,6 +209,23 @@ void Station::WirePostrun() {
   acquisition_.integration = integration_;
   postrun_.integration = integration_;
   InstallPostrunHooks(acquisition_, postrun_);
+}
+
+void Station::WireQueue() {
+  QueueHooks& hooks = queue_.hooks;
+  hooks.load_method = [this](const std::string& path) { return LoadMethod(path, false); };
+  hooks.load_channel_files = [this](int k) { LoadChannelFiles(method_ctx_, k); };
+  hooks.load_data_file = [this](const std::string& name) {
+    const std::string path = JoinPath(method_.overall.data_file_path.str(), name);
+    return ReadChromatogram(chromatograms_, 0, path) == kChromRead;
+  };
+  hooks.end_program = [this] { CallHook(on_close_program); };
+  queue_.Install();
+}
+
+bool Station::StartQueueFile(const std::string& path) {
+  if (!LoadQueueFile(path, queue_.entries, queue_.settings, host_)) return false;
+  return queue_.Begin();
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -17,6 +17,7 @@
 #include "acquisition/DriverLibrary.h"
 #include "acquisition/DriverRelays.h"
 #include "acquisition/PumpLinks.h"
+#include "automation/AutosamplerQueue.h"
 #include "automation/PipeServer.h"
 #include "automation/RemoteControl.h"
 #include "automation/ResultsLink.h"
@@ -84,6 +85,13 @@ class Station {
   PipeServer& pipes() { return pipes_; }
   // The live results link; post-run processing tells it of new results.
   ResultsLink& results_link() { return results_link_; }
+  // The autosampler queue, stepped by every tick while it is active.
+  AutosamplerQueue& queue() { return queue_; }
+
+  // The queue named on the command line: loads the queue file and starts it
+  // as the Start button does. False when the file could not be read or the
+  // queue did not start (the host has shown why).
+  bool StartQueueFile(const std::string& path);
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -129,6 +137,7 @@ class Station {
   void WireMethod();
   void WireAcquisition();
   void WirePostrun();
+  void WireQueue();
   void ApplyMethodSettings();
 
   StationOptions options_;
@@ -163,6 +172,7 @@ class Station {
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
   PipeServer pipes_{remote_, host_};
   ResultsLink results_link_{results_ctx_, settings_};
+  AutosamplerQueue queue_{acquisition_, postrun_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the
