@@ -118,6 +118,9 @@ class Station {
 
   // A post-run QUIT asked the program to end.
   std::function<void()> on_close_program;
+  // The queue window's Close has taken a port number: the autosampler
+  // port opens again with it (the serial link sets this).
+  std::function<void()> reopen_autosampler_port;
   // A post-run signature matching is about to start (the desktop closes its
   // signature dialog, whose data a new matching replaces).
   std::function<void()> before_signature_match;
