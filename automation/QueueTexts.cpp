@@ -37,7 +37,7 @@ void RegisterQueueTexts() {
         {kStop, "&Stop", "停止(&S)"},
         {kContinue, "Continue", "继续"},
         {kReprocess, "&Batch reprocessing mode", "批量再处理模式(&B)"},
-        {kPause, "&Pause for review", "暂停以查看(&P)"},
+        {kPause, "Pause &for review", "暂停以查看(&F)"},
         {kStartAt, "Start at", "开始行"},
         {kStopAt, "Stop at", "结束行"},
         {kBetweenRuns, "Between runs", "两次运行之间"},
@@ -51,10 +51,10 @@ void RegisterQueueTexts() {
         {kPort, "Autosampler port", "自动进样器端口"},
         {kCompleted, "Currently completed:", "当前已完成:"},
         {kButtons,
-         "&Add...|Add &multiple...|&Edit...|&Delete|C&lear|Move &up|Move d&own|L&oad...|Sa&ve...|"
-         "Edit a&ll...|&Print...|&Close",
-         "添加(&A)...|添加多个(&M)...|编辑(&E)...|删除(&D)|清除(&L)|上移(&U)|下移(&O)|加载(&O)...|"
-         "保存(&V)...|全部编辑(&L)...|打印(&P)...|关闭(&C)"},
+         "&Add...|Add &multiple...|&Edit...|&Delete|Clea&r|Move &up|Move d&own|&Load...|Sa&ve...|"
+         "Ed&it all...|&Print...|&Close",
+         "添加(&A)...|添加多个(&M)...|编辑(&E)...|删除(&D)|清除(&R)|上移(&U)|下移(&O)|加载(&L)...|"
+         "保存(&V)...|全部编辑(&I)...|打印(&P)...|关闭(&C)"},
         {kSelectControl, "Select control file", "选择控制文件"},
         {kEnterData, "Enter data filename", "输入数据文件名"},
         {kLoadQueue, "Load autosampler queue", "加载自动进样队列"},

@@ -37,6 +37,7 @@
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
 #include "ui/Printing.h"
+#include "ui/UiTexts.h"
 
 namespace corv::ui {
 
@@ -79,6 +80,16 @@ QPushButton* Button(QWidget* parent, const QString& text, int id) {
   b->setProperty(kControlIdProperty, id);
   b->setAutoDefault(false);
   return b;
+}
+
+// OK and Cancel in the user's language, wired to the dialog.
+QDialogButtonBox* OkCancelBox(QDialog* dialog) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  box->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
+  box->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
+  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
 }
 
 }  // namespace
@@ -133,7 +144,8 @@ AutosamplerWindow::AutosamplerWindow(Station& station, QWidget* parent)
   for (size_t i = 0; i < actions.size(); ++i) {
     QPushButton* b = Button(this, i < names.size() ? Q(names[i]) : QString(), 10 + int(i));
     connect(b, &QPushButton::clicked, this, actions[i]);
-    if (i == 2 || i == 6 || i == 8 || i == 10) buttons->addSpacing(6);
+    // Groups: adding, editing, moving, files, the whole queue, closing.
+    if (i == 2 || i == 5 || i == 7 || i == 9 || i == 11) buttons->addSpacing(8);
     buttons->addWidget(b);
   }
   buttons->addStretch();
@@ -512,9 +524,7 @@ QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
   form->addRow(Label(qt::kEntryLabels, 3), recalib_level);
   add_to_log = new QCheckBox(Label(qt::kEntryLabels, 4), this);
   form->addRow(QString(), add_to_log);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* box = OkCancelBox(this);
   auto* top = new QVBoxLayout(this);
   top->addLayout(channels);
   top->addLayout(form);
@@ -573,9 +583,7 @@ bool AskFillValues(QWidget* parent, const QStringList& columns, int& column, QSt
   form->addRow(Label(qt::kFillLabels, 0), which);
   form->addRow(Label(qt::kFillLabels, 1), first);
   form->addRow(Label(qt::kFillLabels, 2), step);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  auto* box = OkCancelBox(&d);
   form->addRow(box);
   if (ExecDialog(&d, "AutoFill") != QDialog::Accepted) return false;
   column = which->currentIndex();
@@ -605,9 +613,7 @@ QueueGridDialog::QueueGridDialog(Station& station, QWidget* parent)
     buttons->addWidget(b);
   }
   buttons->addStretch();
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* box = OkCancelBox(this);
   buttons->addWidget(box);
   auto* top = new QVBoxLayout(this);
   top->addWidget(table_, 1);
@@ -734,9 +740,7 @@ void QueueGridDialog::AskCopies() {
   auto* form = new QFormLayout(&d);
   form->addRow(Label(qt::kCopiesLabels, 0), row);
   form->addRow(Label(qt::kCopiesLabels, 1), copies);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  auto* box = OkCancelBox(&d);
   form->addRow(box);
   if (ExecDialog(&d, "AutoCopies") == QDialog::Accepted) AddCopies(row->value() - 1, copies->value());
 }
@@ -763,9 +767,7 @@ void QueueGridDialog::AskFormat() {
   layout->addWidget(list);
   layout->addWidget(new QLabel(Label(qt::kFormatLabels, 1), &d));
   layout->addLayout(channels);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  auto* box = OkCancelBox(&d);
   layout->addWidget(box);
   if (ExecDialog(&d, "AutoFormat") != QDialog::Accepted) return;
   std::vector<int> fields;
