@@ -19,14 +19,12 @@ QPointer<AutosamplerWindow>& WindowPointer() {
 AutosamplerWindow* Open(MainWindow& window, Station& station) {
   QPointer<AutosamplerWindow>& open = WindowPointer();
   if (open != nullptr) return open;
-  QAction* item = window.action(kAutosamplerCommand);
+  // The window may outlive the menu item while the main window goes.
+  QPointer<QAction> item = window.action(kAutosamplerCommand);
   if (item != nullptr) item->setCheckable(true);
   open = new AutosamplerWindow(station, &window);
   open->setAttribute(Qt::WA_DeleteOnClose, true);
   QObject::connect(open, &QDialog::finished, &window, [item] {
-    if (item != nullptr) item->setChecked(false);
-  });
-  QObject::connect(open, &QObject::destroyed, &window, [item] {
     if (item != nullptr) item->setChecked(false);
   });
   open->show();
