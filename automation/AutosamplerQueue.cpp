@@ -220,6 +220,16 @@ void AutosamplerQueue::EndQueueMode() {
   Changed();
 }
 
+bool AutosamplerQueue::DeleteRow(int row) {
+  if (row < 1 || row > static_cast<int>(entries.size())) return false;
+  if (running() && row == current_row_) return false;
+  entries.erase(entries.begin() + (row - 1));
+  // The next row is the one after the running row, wherever it now stands.
+  if (running() && row < current_row_) --current_row_;
+  Changed();
+  return true;
+}
+
 void AutosamplerQueue::Install() {
   RunHooks& h = acq_.hooks;
   h.queue_state = [this] { return state_; };

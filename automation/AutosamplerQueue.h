@@ -110,6 +110,10 @@ class AutosamplerQueue {
   // The acquisition's ending of queue mode (a run stopped without post-run).
   void EndQueueMode();
 
+  // Removes row `row` (1-based), except the running one; the running row
+  // keeps its place in the list. False when refused or out of range.
+  bool DeleteRow(int row);
+
   // Wires queue_state, queue_step and the other queue hooks of run control
   // and post-run processing to this queue.
   void Install();

@@ -395,11 +395,8 @@ void AutosamplerWindow::Edit() {
 }
 
 void AutosamplerWindow::Delete() {
-  AutosamplerQueue& q = station_.queue();
   const int row = SelectedRow();
-  if (row < 0 || (q.running() && q.current_row() == row + 1)) return;
-  q.entries.erase(q.entries.begin() + row);
-  Refresh();
+  if (row >= 0 && station_.queue().DeleteRow(row + 1)) Refresh();
 }
 
 void AutosamplerWindow::Clear() {

@@ -14,12 +14,15 @@
 #include "acquisition/AcquisitionEngine.h"
 #include "automation/AutosamplerQueue.h"
 #include "automation/QueueFile.h"
+#include "automation/QueuePrint.h"
 #include "core/FileIO.h"
 #include "core/TimeBase.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
 #include "station/Station.h"
+#include "station/StationReport.h"
 #include "tests/support/TempDir.h"
+#include "view/RecordingPrintDevice.h"
 
 namespace corv {
 namespace {
@@ -332,6 +335,21 @@ TEST_F(AutosamplerQueueTest, StartAndStopRefusalsAndStopDuringARun) {
   EXPECT_THAT(started, ElementsAre("R1.CHR"));
 }
 
+// Deleting rows while the queue runs: never the running row, and a row
+// above it does not make the queue skip or repeat one.
+TEST_F(AutosamplerQueueTest, DeletingRowsWhileRunning) {
+  SixRows();
+  queue().settings.first_row = 3;
+  queue().settings.last_row = 0;
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  EXPECT_FALSE(queue().DeleteRow(3));
+  EXPECT_TRUE(queue().DeleteRow(1));
+  EXPECT_EQ(queue().current_row(), 2);
+  TicksFor(2'500);  // the run, the wait and the next start
+  EXPECT_THAT(started, ElementsAre("R3.CHR", "R4.CHR"));
+}
+
 // The command-line form: the queue file is read and started.
 TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
   Con("A.CON", "FROMCON.CHR");
@@ -342,6 +360,28 @@ TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
   EXPECT_TRUE(station.channels()[0].running);
   EXPECT_EQ(station.channels()[0].data_file.str(), "FROMCON.CHR");
   EXPECT_FALSE(station.StartQueueFile(dir.File("NONE.QUE")));
+}
+
+// The printed queue: a title with the file's name and a line per row, new
+// pages as the rows fill them.
+TEST_F(AutosamplerQueueTest, PrintedQueueFillsPages) {
+  for (int r = 1; r <= 150; ++r) Row(r == 2 ? "" : "M" + std::to_string(r) + ".CON", "D.CHR");
+  view::DeviceCaps caps;
+  caps.width = 2000;
+  caps.height = 2810;
+  caps.dpi_x = caps.dpi_y = 254;
+  view::RecordingPrintDevice device(caps);
+  PrintContext ctx = StationPrintContext(station);
+  ASSERT_EQ(PrintQueue(ctx, device, queue(), dir.File("NIGHT.QUE")), PrintOutcome::Printed);
+  const std::string all = [&] {
+    std::string text;
+    for (const std::string& op : device.ops) text += op + "\n";
+    return text;
+  }();
+  EXPECT_THAT(all, HasSubstr("Autosampler queue: NIGHT.QUE"));
+  EXPECT_THAT(all, HasSubstr(dir.File("M150.CON")));
+  EXPECT_THAT(all, HasSubstr(" *\n"));
+  EXPECT_GE(device.pages_started(), 2);
 }
 
 }  // namespace
