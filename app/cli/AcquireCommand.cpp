@@ -112,18 +112,8 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  PictureSupport pictures;  // outlives the station that draws with it
-  Station station(host, clock,
-                  StationOptions{.settings_path = settings_path,
-                                 .program_dir = ExecutableDirectory(),
-                                 .credentials_path = FileCredentialStore::DefaultPath()});
-  // Saved runs get their thumbnails and pictures as in the desktop program.
-  const auto view = view::InstallHeadlessView(station);
-  InstallPictureWriter(station, pictures);
-  InstallReportPrinter(station, pictures, err, "acquire");
+  UnattendedStation unattended(settings_path, err, "acquire");
+  Station& station = unattended.station();
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {
@@ -150,7 +140,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
       channels.GroupRunning(group) || StartGroup(station.acquisition(), group, true);
   note_running();
 
-  TimerLoop loop(clock);
+  TimerLoop loop(unattended.clock());
   const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
   loop.Add(100, [&] {
     note_running();

@@ -83,17 +83,9 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  PictureSupport pictures;  // outlives the station that draws with it
-  Station station(host, clock,
-                  StationOptions{.settings_path = settings_path,
-                                 .program_dir = ExecutableDirectory(),
-                                 .credentials_path = FileCredentialStore::DefaultPath()});
-  const auto view = view::InstallHeadlessView(station);
-  InstallPictureWriter(station, pictures);
-  InstallReportPrinter(station, pictures, err, "queue");
+  UnattendedStation unattended(settings_path, err, "queue");
+  Station& station = unattended.station();
+  HeadlessHost& host = unattended.host();
   bool ended = false;
   station.on_close_program = [&ended] { ended = true; };
 
@@ -143,7 +135,7 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
   StopSignals signals;
   const bool started = queue.Begin();
-  TimerLoop loop(clock);
+  TimerLoop loop(unattended.clock());
   const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
   loop.Add(100, [&] {
     if (Interrupted() || ended || queue.state() == kQueueIdle) loop.Stop();

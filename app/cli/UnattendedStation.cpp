@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "method/CredentialStore.h"
+#include "method/SettingsLocation.h"
 #include "station/Station.h"
 #include "view/StationView.h"
 #ifdef CORV_HAVE_PICTURES
@@ -55,6 +57,8 @@ StopSignals::~StopSignals() {
   for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
+namespace {
+
 #ifdef CORV_HAVE_PICTURES
 void InstallPictureWriter(Station& station, PictureSupport& support) {
   station.postrun().hooks.save_picture = [&station, &support](int channel,
@@ -92,5 +96,24 @@ void InstallReportPrinter(Station& station, PictureSupport& support, std::ostrea
 #else
 void InstallReportPrinter(Station&, PictureSupport&, std::ostream&, const std::string&) {}
 #endif
+
+}  // namespace
+
+UnattendedStation::UnattendedStation(const std::string& settings_path, std::ostream& err,
+                                     const std::string& command)
+    : host_(&err) {
+  host_.set_unattended(true);
+  station_ = std::make_unique<Station>(
+      host_, clock_,
+      StationOptions{.settings_path = settings_path,
+                     .program_dir = ExecutableDirectory(),
+                     .credentials_path = FileCredentialStore::DefaultPath()});
+  // Saved runs get their thumbnails and pictures as in the desktop program.
+  view_ = view::InstallHeadlessView(*station_);
+  InstallPictureWriter(*station_, pictures_);
+  InstallReportPrinter(*station_, pictures_, err, command);
+}
+
+UnattendedStation::~UnattendedStation() = default;
 
 }  // namespace corv::cli

@@ -13,10 +13,12 @@
 #include <QGuiApplication>
 #endif
 
-namespace corv {
-class Station;
-struct Channel;
-struct PostrunOutputs;
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "station/Station.h"
+
+namespace corv::view {
+class ChromatogramView;
 }
 
 namespace corv::cli {
@@ -32,15 +34,32 @@ struct PictureSupport {
 #endif
 };
 
-// The post-run picture, drawn off screen at the desktop window's usual size.
-void InstallPictureWriter(Station& station, PictureSupport& support);
+// The installation's station run without anyone watching: its settings
+// file, a host that writes its messages to `err` and answers every
+// question, the real clock, and after each run the thumbnails, pictures and
+// printed reports the desktop program makes. The post-run print step prints
+// on the system's default printer; without one nothing is printed and the
+// user is told once, since an unattended station must not write reports to
+// places nobody asked for. `command` names the subcommand in messages.
+class UnattendedStation {
+ public:
+  UnattendedStation(const std::string& settings_path, std::ostream& err,
+                    const std::string& command);
+  ~UnattendedStation();
+  UnattendedStation(const UnattendedStation&) = delete;
+  UnattendedStation& operator=(const UnattendedStation&) = delete;
 
-// The post-run print step prints on the system's default printer. Without
-// one nothing is printed, and the user is told once: an unattended station
-// must not write reports to places nobody asked for. `command` names the
-// subcommand in messages.
-void InstallReportPrinter(Station& station, PictureSupport& support, std::ostream& err,
-                          const std::string& command);
+  Station& station() { return *station_; }
+  HeadlessHost& host() { return host_; }
+  const Clock& clock() const { return clock_; }
+
+ private:
+  HeadlessHost host_;
+  SteadyClock clock_;
+  PictureSupport pictures_;  // outlives the station that draws with it
+  std::unique_ptr<Station> station_;
+  std::unique_ptr<view::ChromatogramView> view_;
+};
 
 // A channel failed when a file its post-run settings ask for was not written.
 bool OutputsComplete(const Channel& c, const PostrunOutputs& o);

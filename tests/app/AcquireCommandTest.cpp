@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "station/InstallationLock.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -26,16 +27,7 @@ extern char** environ;
 namespace corv {
 namespace {
 
-std::string RunProgram(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = ::pclose(pipe);
-  return output;
-}
+using test::RunProgram;
 
 // A copy of the demo installation in `dir`, each channel's run `times[k]`
 // milli-minutes long; peaks only on channel 1.

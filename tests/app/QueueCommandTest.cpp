@@ -10,25 +10,16 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
-std::string RunProgram(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
-  status = ::pclose(pipe);
-  return output;
-}
+using test::RunProgram;
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
+  text = test::ReplaceAll(text, from, to);
 }
 
 // The demo installation in `dir` with six methods S1.CON .. S6.CON: runs of
