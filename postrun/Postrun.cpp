@@ -78,7 +78,9 @@ void ArmCycle(PostrunContext& ctx, Channel& c) {
   const bool cycle = c.postrun_cycle && (c.postrun_remaining > 0 || c.postrun_repeat == 0) &&
                      c.postrun_cycle_time > 0;
   if (!cycle && !QueueRunning(ctx)) return;
-  c.postrun_cycle_reference = Now(ctx);
+  // 0 means "not armed": a run clock still at 0 (a program that has just
+  // started reprocessing) must arm the wait all the same.
+  c.postrun_cycle_reference = std::max<int64_t>(Now(ctx), 1);
   if (!QueueReprocessing(ctx))
     c.postrun_cycle_reference = c.run_start_clock + MilliMinutesToTicks(c.run_length);
 }

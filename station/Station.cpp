@@ -4,6 +4,7 @@
 #include "acquisition/Datalogger.h"
 #include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
+#include "automation/QueueFile.h"
 #include "core/Paths.h"
 #include "delivery/DeliveryFolder.h"
 #include "delivery/DownloadedCommands.h"
@@ -102,6 +103,7 @@ Station::Station(Host& host, const Clock& clock, StationOptions options)
   WirePostrun();
   if (options_.serial_outputs) WireSerialOutputs();
   WireFtp();
+  WireQueue();
 }
 
 Station::~Station() = default;
@@ -275,6 +277,23 @@ void Station::ReloadDownloadedMethod() {
   // components as well (a channel naming none gets empty tables).
   LoadMethod(method_.current_control_file, false);
   if (settings_.Read(kFtpAllowDownloadedCommands) == 0) DropDownloadedCommands(channels_, host_);
+}
+
+void Station::WireQueue() {
+  QueueHooks& hooks = queue_.hooks;
+  hooks.load_method = [this](const std::string& path) { return LoadMethod(path, false); };
+  hooks.load_channel_files = [this](int k) { LoadChannelFiles(method_ctx_, k); };
+  hooks.load_data_file = [this](const std::string& name) {
+    const std::string path = JoinPath(method_.overall.data_file_path.str(), name);
+    return ReadChromatogram(chromatograms_, 0, path) == kChromRead;
+  };
+  hooks.end_program = [this] { CallHook(on_close_program); };
+  queue_.Install();
+}
+
+bool Station::StartQueueFile(const std::string& path) {
+  if (!LoadQueueFile(path, queue_.entries, queue_.settings, host_)) return false;
+  return queue_.Begin();
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -18,6 +18,7 @@
 #include "acquisition/DriverRelays.h"
 #include "acquisition/PumpLinks.h"
 #include "automation/AutosamplerLink.h"
+#include "automation/AutosamplerQueue.h"
 #include "automation/PipeServer.h"
 #include "automation/RemoteControl.h"
 #include "automation/ResultsLink.h"
@@ -105,6 +106,13 @@ class Station {
   void OpenAutosamplerLink();
   // FTP sending (the post-run step), the send queue and receiving.
   FtpDelivery& ftp() { return ftp_; }
+  // The autosampler queue, stepped by every tick while it is active.
+  AutosamplerQueue& queue() { return queue_; }
+
+  // The queue named on the command line: loads the queue file and starts it
+  // as the Start button does. False when the file could not be read or the
+  // queue did not start (the host has shown why).
+  bool StartQueueFile(const std::string& path);
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
@@ -162,6 +170,7 @@ class Station {
   void WireAcquisition();
   void WirePostrun();
   void WireSerialOutputs();
+  void WireQueue();
   void ApplyMethodSettings();
   void WireFtp();
   void ReloadDownloadedMethod();
@@ -203,6 +212,7 @@ class Station {
   AutosamplerLink autosampler_link_{method_, settings_, host_};
   WitsOutput wits_{results_ctx_, settings_, host_};
   FtpDelivery ftp_;
+  AutosamplerQueue queue_{acquisition_, postrun_};
 };
 
 // The integration options the settings file sets ([Baseline]), and the

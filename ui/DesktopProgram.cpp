@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "station/Station.h"
 #include "ui/AutomationService.h"
+#include "ui/AutosamplerCommands.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FtpDesktop.h"
@@ -197,7 +198,13 @@ void DesktopProgram::MakeSeams() {
   seams_.start_autosave_timer = [this] { window_->SetAutosaveMinutes(0); };
   seams_.set_tooltips = [this](bool on) { window_->SetTooltipsEnabled(on); };
   seams_.show_banner = [this] { window_->ShowSplash(); };
-  seams_.start_queue = [this](const std::string& queue) { pending_queue_ = queue; };
+  // The queue starts once start-up is over, with its window open.
+  seams_.start_queue = [this](const std::string& queue) {
+    pending_queue_ = queue;
+    QTimer::singleShot(0, window_.get(), [this] {
+      if (window_) StartQueueInWindow(*window_, *station_, pending_queue_);
+    });
+  };
   seams_.create_pipes = [this] { station_->pipes().Open(); };
   seams_.open_autosampler_port = [this] { station_->OpenAutosamplerLink(); };
   seams_.start_ftp_timers = [this] {

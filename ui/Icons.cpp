@@ -15,6 +15,7 @@ constexpr int kChannelsButton = 1200;  // the Channels dialog
 constexpr int kResultsButton = 1300;   // the results window
 constexpr int kPrintButton = 1105;
 constexpr int kThreeDButton = 1310;  // the 3D display
+constexpr int kAutosamplerButton = 1302;  // the autosampler queue window
 
 QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
@@ -276,6 +277,16 @@ QIcon Draw(int command) {
       for (int i = 0; i < 4; ++i) p.drawLine(QPointF(5, 10 + i * 2.5), QPointF(19, 10 + i * 2.5));
       p.setPen(QPen(QColor(20, 20, 20), 1.4));
       p.drawLine(QPointF(5, 18.5), QPointF(19, 18.5));
+      break;
+    case kAutosamplerButton:
+      // A tray of vials, the next one marked.
+      p.setPen(QPen(QColor(60, 60, 60), 1));
+      p.setBrush(QColor(215, 215, 215));
+      p.drawRect(QRectF(2.5, 15.5, 19, 5));
+      for (int i = 0; i < 4; ++i) {
+        p.setBrush(i == 0 ? QColor(0, 150, 60) : QColor(235, 242, 250));
+        p.drawRect(QRectF(3.5 + i * 4.5, 4.5, 3, 11));
+      }
       break;
     case kThreeDButton: {
       // Runs stacked one behind the other on a slanted floor.

@@ -50,6 +50,7 @@
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
+#include "ui/AutosamplerCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/SignatureCommands.h"
 #include "ui/ThreeDCommands.h"
@@ -562,6 +563,7 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
     default:
       if (RunRecordCommand(*this, station_, id, modifiers)) return;
       if (RunSettingsCommand(*this, station_, id, modifiers)) return;
+      if (RunAutosamplerCommand(*this, station_, id)) return;
       if (RunResultsCommand(*this, station_, id, modifiers)) return;
       if (RunPrintCommand(*this, station_, id, modifiers)) return;
       if (RunDataToolCommand(*this, station_, id, modifiers)) return;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -16,6 +15,7 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliLogin.h"
 #include "app/cli/RecordJson.h"
+#include "app/cli/UnattendedStation.h"
 #include "core/FileIO.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
@@ -30,17 +30,6 @@
 #include "station/InstallationLock.h"
 #include "station/Station.h"
 #include "view/StationView.h"
-#ifdef CORV_HAVE_PICTURES
-#include <QGuiApplication>
-
-#include "ui/canvas/Picture.h"
-#endif
-#ifdef CORV_HAVE_PRINTERS
-#include "core/Messages.h"
-#include "station/StationReport.h"
-#include "ui/Printers.h"
-#include "ui/canvas/QtPrintDevice.h"
-#endif
 
 namespace corv::cli {
 
@@ -54,13 +43,6 @@ int GroupOption(const CliArgs& args) {
   if (!ScanInt(*text, pos, group) || pos != text->size() || group < 0 || group >= kGroupCount)
     throw UsageError{"--group takes 0 to 3"};
   return static_cast<int>(group);
-}
-
-// A channel failed when a file its post-run settings ask for was not written.
-bool OutputsComplete(const Channel& c, const PostrunOutputs& o) {
-  return (!c.postrun_save_data || !o.data_path.empty()) &&
-         (!c.postrun_save_results || !o.results_path.empty()) &&
-         (!c.postrun_add_results_log || !o.log_path.empty());
 }
 
 void PrintRuns(ChannelTable& channels, const PostrunContext& postrun, const std::vector<int>& list,
@@ -107,90 +89,7 @@ bool CyclePending(ChannelTable& channels, int group) {
   return false;
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) {
-  g_interrupted = 1;
-}
-
-// Ctrl+C, a service manager's SIGTERM and a closing terminal's SIGHUP all stop
-// the run the same way: post-run processing still saves it. The handlers stay
-// until post-run has finished, so a second signal waits for the save.
-class StopSignals {
- public:
-  StopSignals() {
-    g_interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
-  }
-  ~StopSignals() {
-    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-  std::array<struct sigaction, 3> previous_{};
-};
-
 }  // namespace
-
-#ifdef CORV_HAVE_PICTURES
-// The post-run picture, drawn off screen at the desktop window's usual size.
-// Qt starts on its offscreen platform the first time a picture is drawn and
-// ends with the command (in `gui`), before the program's own exit.
-struct PictureSupport {
-  std::unique_ptr<QGuiApplication> gui;
-  int argc = 1;
-  char name[16] = "corvantile-cli";
-  char* argv[2] = {name, nullptr};
-};
-static void InstallPictureWriter(Station& station, PictureSupport& support) {
-  station.postrun().hooks.save_picture = [&station, &support](int channel,
-                                                              const std::string& path) {
-    if (QGuiApplication::instance() == nullptr) {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      support.gui = std::make_unique<QGuiApplication>(support.argc, support.argv);
-    }
-    return ui::SaveChannelPicture(view::StationViewSources(station), channel, 1000, 640, path);
-  };
-}
-#else
-struct PictureSupport {};
-static void InstallPictureWriter(Station&, PictureSupport&) {}
-#endif
-
-#ifdef CORV_HAVE_PRINTERS
-// The post-run print step prints on the system's default printer. Without
-// one nothing is printed, and the user is told once: an unattended station
-// must not write reports to places nobody asked for.
-static void InstallReportPrinter(Station& station, PictureSupport& support, std::ostream& err) {
-  station.postrun().hooks.print_report = [&station, &support, &err,
-                                          told = false](int channel) mutable {
-    if (QGuiApplication::instance() == nullptr) {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      support.gui = std::make_unique<QGuiApplication>(support.argc, support.argv);
-    }
-    const std::unique_ptr<view::PrintDevice> printer = ui::OpenPrinterDevice({});
-    if (!printer) {
-      if (!told)
-        err << "corvantile-cli acquire: " << LookupString(msg::kNoPrinterInstalled) << "\n";
-      told = true;
-      return;
-    }
-    station.method().overall.print_channel = channel;
-    PrintContext ctx = StationPrintContext(station);
-    ctx.load_image = ui::LoadImageFile;
-    if (PrintReport(ctx, *printer) != PrintOutcome::Printed)
-      err << "corvantile-cli acquire: the report of channel " << channel + 1
-          << " was not printed on " << printer->Name() << "\n";
-  };
-}
-#else
-static void InstallReportPrinter(Station&, PictureSupport&, std::ostream&) {}
-#endif
 
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() > 1) throw UsageError{"expected at most one control file"};
@@ -214,19 +113,8 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  PictureSupport pictures;  // outlives the station that draws with it
-  Station station(host, clock,
-                  StationOptions{.settings_path = settings_path,
-                                 .program_dir = ExecutableDirectory(),
-                                 .credentials_path = FileCredentialStore::DefaultPath()});
-  LogInProcessUser(station);
-  // Saved runs get their thumbnails and pictures as in the desktop program.
-  const auto view = view::InstallHeadlessView(station);
-  InstallPictureWriter(station, pictures);
-  InstallReportPrinter(station, pictures, err);
+  UnattendedStation unattended(settings_path, err, "acquire");
+  Station& station = unattended.station();
   bool quit = false;
   station.on_close_program = [&quit] { quit = true; };
   if (!station.LoadMethod(control, true)) {
@@ -253,7 +141,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
       channels.GroupRunning(group) || StartGroup(station.acquisition(), group, true);
   note_running();
 
-  TimerLoop loop(clock);
+  TimerLoop loop(unattended.clock());
   const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
   // The WITS keep-alive, as the desktop's main window sends it.
   const int wits_timer =
@@ -263,7 +151,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     bool busy = false;
     for (int g = 0; g < kGroupCount; ++g)
       busy = busy || channels.GroupRunning(g) || (ran[g] && CyclePending(channels, g));
-    if (g_interrupted || quit || !busy) loop.Stop();
+    if (Interrupted() || quit || !busy) loop.Stop();
   });
   if (std::any_of(ran.begin(), ran.end(), [](bool r) { return r; })) loop.Run();
   StopAcquisitionTimers(loop, timers);

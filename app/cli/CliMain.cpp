@@ -16,6 +16,7 @@ int RunInfo(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvert(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunCurve(const CliArgs& args, std::ostream& out, std::ostream& err);
 int RunProcess(const CliArgs& args, std::ostream& out, std::ostream& err);
@@ -72,6 +73,13 @@ const std::vector<CliCommand>& Commands() {
        {"group", "dir"},
        {},
        RunAcquire},
+      {"queue",
+       "queue FILE.QUE [--dir INSTALLATION] [--reprocess] [--json]",
+       "run an autosampler queue unattended to its end, printing each row's files as it "
+       "finishes;\n      --reprocess processes the rows' stored chromatograms again",
+       {"dir"},
+       {"reprocess"},
+       RunQueue},
       {"method",
        "method CON [--json] [--save OUT]",
        "print a control file's settings and per-channel files; --save writes it back",

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "station/InstallationLock.h"
-#include "tests/app/RunProgram.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "delivery/FtpQueue.h"
-#include "tests/app/RunProgram.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/delivery/FtpTestServer.h"
 #include "tests/support/TempDir.h"
 

@@ -18,15 +18,14 @@
 
 extern char** environ;
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
-  return text;
+  return test::ReplaceAll(std::move(text), from, to);
 }
 
 TEST(DesktopProgramTest, OneRunOnTheDemoInstallation) {

@@ -1,0 +1,168 @@
+// queue: the program's unattended start-up without windows (settings file,
+// default control file, driver), then an autosampler queue file run to its
+// end: each row's method loaded, its run acquired (or, with --reprocess, its
+// stored chromatogram processed again), its post-run actions run, and the
+// files each row left printed as the row finishes.
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <set>
+
+#include "acquisition/AcquisitionTimers.h"
+#include "acquisition/RunControl.h"
+#include "app/cli/CliCommand.h"
+#include "app/cli/RecordJson.h"
+#include "app/cli/UnattendedStation.h"
+#include "automation/QueueFile.h"
+#include "core/FileIO.h"
+#include "core/Paths.h"
+#include "method/ControlFile.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsKeys.h"
+#include "method/SettingsLocation.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "platform/TimerLoop.h"
+#include "postrun/Postrun.h"
+#include "station/InstallationLock.h"
+#include "station/Station.h"
+#include "view/StationView.h"
+
+namespace corv::cli {
+
+namespace {
+
+// What one channel of one row left behind.
+struct RowRun {
+  int row = 0;
+  int channel = 0;
+  std::string control_file;
+  PostrunOutputs outputs;
+  bool method_missing = false;
+  bool complete = false;
+};
+
+nlohmann::ordered_json RowJson(const RowRun& r) {
+  return {{"row", r.row},
+          {"channel", r.channel + 1},
+          {"control_file", r.control_file},
+          {"data_file", r.outputs.data_path},
+          {"results_file", r.outputs.results_path},
+          {"results_log", r.outputs.log_path},
+          {"control_file_missing", r.method_missing},
+          {"complete", r.complete}};
+}
+
+void PrintRow(const RowRun& r, std::ostream& out) {
+  out << "row " << r.row << " channel " << r.channel + 1 << ": "
+      << (r.control_file.empty() ? std::string("(method loaded)") : r.control_file);
+  if (r.method_missing) out << " (control file NOT found)";
+  if (!r.complete) out << " (a post-run file was NOT written)";
+  out << "\n";
+  if (!r.outputs.data_path.empty()) out << "  data file:    " << r.outputs.data_path << "\n";
+  if (!r.outputs.results_path.empty()) out << "  results file: " << r.outputs.results_path << "\n";
+  if (!r.outputs.log_path.empty()) out << "  results log:  " << r.outputs.log_path << "\n";
+  out.flush();
+}
+
+}  // namespace
+
+int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
+  if (args.positional.size() != 1) throw UsageError{"expected one queue file"};
+  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
+    throw UsageError{"cannot enter installation directory " + *dir};
+  const std::string queue_file = args.positional[0];
+  const std::string settings_path =
+      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+
+  InstallationLock lock;
+  if (std::string why; !lock.Acquire(FolderPart(settings_path), why)) {
+    err << "corvantile-cli queue: " << why << "\n";
+    return 1;
+  }
+
+  UnattendedStation unattended(settings_path, err, "queue");
+  Station& station = unattended.station();
+  HeadlessHost& host = unattended.host();
+  bool ended = false;
+  station.on_close_program = [&ended] { ended = true; };
+
+  // The installation's default method first, as the program's start-up has
+  // it: rows without a control file run with it.
+  station.LoadMethod(std::string(kDefaultControlFile), false);
+  AutosamplerQueue& queue = station.queue();
+  if (!LoadQueueFile(queue_file, queue.entries, queue.settings, host)) {
+    err << "corvantile-cli queue: queue file " << queue_file << " could not be read\n";
+    return 1;
+  }
+  queue.settings.reprocess = args.HasFlag("reprocess");
+  if (!queue.settings.reprocess && !station.InitializeDriver()) {
+    err << "corvantile-cli queue: the acquisition driver did not start\n";
+    return 1;
+  }
+  station.pipes().Open();
+
+  // Each row's outcome, taken when its post-run actions have run.
+  std::vector<RowRun> rows;
+  std::set<int> missing_rows;
+  QueueHooks& hooks = queue.hooks;
+  const auto load_method = hooks.load_method;
+  hooks.load_method = [&, load_method](const std::string& path) {
+    const bool loaded = load_method(path);
+    if (!loaded) missing_rows.insert(queue.current_row());
+    return loaded;
+  };
+  RunHooks& run_hooks = station.acquisition().hooks;
+  const auto run_postrun = run_hooks.run_postrun;
+  run_hooks.run_postrun = [&, run_postrun](int channel) {
+    run_postrun(channel);
+    if (queue.state() != kQueueRunning) return;
+    const Channel& c = station.channels()[channel];
+    if (!c.acquiring && !(channel == 0 && queue.reprocessing())) return;
+    RowRun r;
+    r.row = queue.current_row();
+    r.channel = channel;
+    const QueueEntry& entry = queue.entries[static_cast<size_t>(r.row - 1)];
+    r.control_file = entry.control_file.str();
+    r.outputs = station.postrun().outputs[static_cast<size_t>(channel)];
+    r.method_missing = missing_rows.count(r.row) > 0;
+    r.complete = OutputsComplete(c, r.outputs) && !r.method_missing;
+    if (!args.json) PrintRow(r, out);
+    rows.push_back(std::move(r));
+  };
+
+  StopSignals signals;
+  const bool started = queue.Begin();
+  TimerLoop loop(unattended.clock());
+  const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
+  // The WITS keep-alive, as the desktop's main window sends it.
+  const int wits_timer =
+      loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
+  loop.Add(100, [&] {
+    if (Interrupted() || ended || queue.state() == kQueueIdle) loop.Stop();
+  });
+  if (started) loop.Run();
+  loop.Remove(wits_timer);
+  StopAcquisitionTimers(loop, timers);
+  // An interrupted run still goes through its post-run actions.
+  if (queue.state() == kQueueRunning) queue.StopQueue();
+  const int passes = queue.passes_done();
+  station.ShutDown();
+
+  bool complete = started && passes > 0 && !rows.empty();
+  for (const RowRun& r : rows) complete = complete && r.complete;
+  if (args.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const RowRun& r : rows) list.push_back(RowJson(r));
+    out << JsonText(nlohmann::ordered_json{
+               {"rows", list}, {"passes", passes}, {"complete", complete}})
+        << "\n";
+  } else {
+    out << "passes completed: " << passes << "\n";
+  }
+  return complete ? 0 : 1;
+}
+
+}  // namespace corv::cli

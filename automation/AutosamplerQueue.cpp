@@ -1,0 +1,248 @@
+#include "automation/AutosamplerQueue.h"
+
+#include <algorithm>
+
+#include "acquisition/AcquisitionContext.h"
+#include "acquisition/AcquisitionEngine.h"
+#include "acquisition/RunControl.h"
+#include "automation/QueueTexts.h"
+#include "core/Messages.h"
+#include "core/TaggedFile.h"
+#include "core/TimeBase.h"
+#include "platform/Host.h"
+#include "postrun/Postrun.h"
+
+namespace corv {
+
+using namespace queue_text;
+
+AutosamplerQueue::AutosamplerQueue(AcquisitionContext& acquisition, PostrunContext& postrun)
+    : acq_(acquisition), postrun_(postrun) {
+  RegisterQueueTexts();
+}
+
+void AutosamplerQueue::Changed() {
+  CallHook(hooks.changed);
+}
+
+void AutosamplerQueue::set_batch_editing(bool on) {
+  if (on && state_ == kQueueIdle) state_ = kQueueBatchEditing;
+  if (!on && state_ == kQueueBatchEditing) state_ = kQueueIdle;
+}
+
+void AutosamplerQueue::ClearRestartReferences() {
+  const int group = acq_.channels[0].group;
+  for (Channel& c : acq_.channels)
+    if (c.group == group) c.postrun_cycle_reference = 0;
+}
+
+bool AutosamplerQueue::Begin() {
+  passes_done_ = 0;
+  if (settings.delay <= 0) settings.delay = kDefaultQueueDelay;
+  return StartQueue();
+}
+
+bool AutosamplerQueue::StartQueue() {
+  if (acq_.channels.AnyChannelRunning()) {
+    acq_.host.Warn(LookupString(kChannelRunning));
+    return false;
+  }
+  if (entries.empty()) {
+    acq_.host.Warn(LookupString(kQueueEmpty));
+    return false;
+  }
+  acq_.cycle_count[0] = 0;
+  for (Channel& c : acq_.channels)
+    if (c.group == 0) c.postrun_remaining = c.postrun_repeat;
+  state_ = kQueueRunning;
+  paused_ = false;
+  wait_state_ = 0;
+  current_row_ = std::max(settings.first_row, 1);
+  if (!LoadQueueRow(current_row_)) {
+    // A start row beyond the list (or beyond the last row) runs nothing.
+    state_ = kQueueIdle;
+    Changed();
+    return false;
+  }
+  Changed();
+  if (settings.reprocess) {
+    if (settings.pause_for_review) {
+      paused_ = true;
+    } else {
+      CallHook(acq_.hooks.run_postrun, 0);
+    }
+    Changed();
+    return true;
+  }
+  bool differ = false;
+  for (const Channel& c : acq_.channels) differ = differ || (c.active != 0) != (c.acquiring != 0);
+  if (differ && !Reinitialize(acq_)) {
+    state_ = kQueueIdle;
+    Changed();
+    return false;
+  }
+  if (settings.wait_for_remote_start) {
+    // The first run waits for its remote start like every later one; without
+    // this the tick would never take the start and the queue would hang.
+    wait_state_ = 2;
+    return true;
+  }
+  return StartRow();
+}
+
+// Starts channel 1's group for the loaded row. A start that fails ends the
+// queue: trying the next row with the same fault would only fail again.
+bool AutosamplerQueue::StartRow() {
+  const int group = acq_.channels[0].group;
+  if (IsValidGroup(group) && StartGroup(acq_, group, true)) return true;
+  EndWithFailedStart();
+  return false;
+}
+
+void AutosamplerQueue::EndWithFailedStart() {
+  ClearRestartReferences();
+  state_ = kQueueIdle;
+  wait_state_ = 0;
+  acq_.host.Notice(Message(kRowDidNotStart, {int64_t{current_row_}}), kFileNoticeSeconds);
+  Changed();
+  if (acq_.host.unattended()) CallHook(hooks.end_program);
+}
+
+bool AutosamplerQueue::StopQueue() {
+  if (state_ != kQueueRunning) {
+    acq_.host.Warn(LookupString(kNotActive));
+    return false;
+  }
+  if (!settings.reprocess && acq_.channels.GroupRunning(0)) StopGroup(acq_, 0, true);
+  ClearRestartReferences();
+  state_ = kQueueIdle;
+  wait_state_ = 0;
+  paused_ = false;
+  current_row_ = std::max(settings.first_row, 1);
+  Changed();
+  return true;
+}
+
+bool AutosamplerQueue::LoadQueueRow(int row) {
+  const int count = static_cast<int>(entries.size());
+  if ((settings.last_row > 0 && row > settings.last_row) || row < 1 || row > count) return false;
+  const QueueEntry entry = entries[static_cast<size_t>(row - 1)];
+  Channel& first = acq_.channels[0];
+  if (!entry.control_file.empty()) {
+    // A method that cannot be read is reported for its row; the row still
+    // runs, with the method loaded before it, under its own data file name.
+    if (hooks.load_method && !hooks.load_method(entry.control_file.str()))
+      acq_.host.Notice(Message(kRowMethodMissing, {int64_t{row}, entry.control_file.str()}),
+                       kFileNoticeSeconds);
+    for (int k = 0; k < kChannelCount; ++k)
+      if (acq_.channels[k].group == 0) CallHook(hooks.load_channel_files, k);
+  }
+  if (!entry.data_file.empty()) first.data_file = entry.data_file.str();
+  if (settings.reprocess) {
+    const bool loaded = !entry.data_file.empty() && hooks.load_data_file &&
+                        hooks.load_data_file(entry.data_file.str());
+    if (!loaded) FreeSampleBuffer(first);
+    acq_.host.RequestRedraw(0);
+  }
+  return true;
+}
+
+bool AutosamplerQueue::AdvanceQueue() {
+  ++current_row_;
+  if (!LoadQueueRow(current_row_)) {
+    ClearRestartReferences();
+    state_ = kQueueIdle;
+    wait_state_ = 0;
+    ++passes_done_;
+    Changed();
+    if (settings.restart && !settings.reprocess &&
+        !(settings.repeat > 0 && passes_done_ >= settings.repeat))
+      StartQueue();
+    if (acq_.host.unattended() && state_ == kQueueIdle) CallHook(hooks.end_program);
+    return false;
+  }
+  if (settings.wait_for_remote_start) wait_state_ = 2;
+  Changed();
+  return true;
+}
+
+void AutosamplerQueue::QueueTick() {
+  // A notice shown from a step lets ticks run inside it: they wait.
+  if (state_ != kQueueRunning || in_step_) return;
+  if (HookAnswer(acq_.hooks.printer_busy, false)) return;
+  in_step_ = true;
+  Channel& first = acq_.channels[0];
+  const int64_t now = ReadClock(acq_);
+  const bool busy = AnyPostrunBusy(acq_.channels);
+  const int64_t reference = first.postrun_cycle_reference;
+  const bool delay_passed =
+      reference > 0 && now - reference > MilliMinutesToTicks(settings.delay);
+  if (settings.reprocess) {
+    if (!busy && !paused_ && delay_passed) {
+      first.postrun_cycle_reference = 0;
+      if (AdvanceQueue()) {
+        if (settings.pause_for_review) {
+          paused_ = true;
+          Changed();
+        } else {
+          CallHook(acq_.hooks.run_postrun, 0);
+        }
+      }
+    }
+  } else if (first.acquiring && !first.running) {
+    if (settings.wait_for_remote_start) {
+      if (wait_state_ == 1 && reference > 0 && !busy &&
+          now - reference >= kRemoteStartAdvanceTicks) {
+        first.postrun_cycle_reference = 0;
+        AdvanceQueue();
+      }
+    } else if (delay_passed) {
+      first.postrun_cycle_reference = 0;
+      if (AdvanceQueue()) StartRow();
+    }
+  }
+  in_step_ = false;
+}
+
+void AutosamplerQueue::Continue() {
+  if (!paused_ || state_ != kQueueRunning) return;
+  CallHook(acq_.hooks.run_postrun, 0);
+  paused_ = false;
+  Changed();
+}
+
+void AutosamplerQueue::EndQueueMode() {
+  if (state_ != kQueueRunning) return;
+  ClearRestartReferences();
+  state_ = kQueueIdle;
+  wait_state_ = 0;
+  paused_ = false;
+  Changed();
+}
+
+bool AutosamplerQueue::DeleteRow(int row) {
+  if (row < 1 || row > static_cast<int>(entries.size())) return false;
+  if (running() && row == current_row_) return false;
+  entries.erase(entries.begin() + (row - 1));
+  // The next row is the one after the running row, wherever it now stands.
+  if (running() && row < current_row_) --current_row_;
+  Changed();
+  return true;
+}
+
+void AutosamplerQueue::Install() {
+  RunHooks& h = acq_.hooks;
+  h.queue_state = [this] { return state_; };
+  h.queue_wait_state = [this] { return wait_state_; };
+  h.set_queue_wait_state = [this](int s) { wait_state_ = s; };
+  h.reset_queue = [this] {
+    if (state_ == kQueueRunning) state_ = kQueueIdle;
+    wait_state_ = 0;
+  };
+  h.end_queue_mode = [this] { EndQueueMode(); };
+  h.queue_step = [this] { QueueTick(); };
+  postrun_.queue_running = [this] { return running(); };
+  postrun_.queue_reprocessing = [this] { return reprocessing(); };
+}
+
+}  // namespace corv

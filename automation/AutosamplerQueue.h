@@ -1,0 +1,137 @@
+#pragma once
+// The autosampler queue: a list of injections, each with its method (control
+// file) and data file name, run one after the other unattended. Each row's
+// method is loaded, group 0 is started (or the instrument's remote start is
+// awaited), post-run processing saves and reports the run, and after the
+// delay the next row follows. In batch reprocessing mode the same list
+// re-processes chromatograms already on disk.
+//
+// The queue runs on the acquisition tick (queue_step replaces the automatic
+// restart check while it is active) and reaches the rest of the station
+// through the acquisition and post-run contexts and a few hooks.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+
+namespace corv {
+
+struct AcquisitionContext;
+struct PostrunContext;
+
+// One injection. A row without a control file runs with the method loaded.
+struct QueueEntry {
+  FixedText<266> control_file;
+  FixedText<266> data_file;
+};
+
+// What the queue file keeps (restart .. mark_interval) and the switches of
+// the queue window that it does not.
+struct QueueSettings {
+  bool restart = false;
+  int32_t first_row = 1;  // below 1 counts as 1
+  int32_t last_row = 0;   // 0: to the end
+  int32_t delay = 0;      // milli-minutes between runs
+  int32_t repeat = 0;     // passes with restart on; 0: endless
+  int32_t mark_interval = 0;
+  bool wait_for_remote_start = false;
+  bool reprocess = false;
+  bool pause_for_review = false;
+};
+
+// The delay the Start button gives a queue whose delay is 0 or less.
+inline constexpr int32_t kDefaultQueueDelay = 100;
+// With remote starts, the next row is loaded this many clock ticks (about
+// five seconds) after the scheduled end of the run.
+inline constexpr int64_t kRemoteStartAdvanceTicks = 90;
+
+enum QueueState : int { kQueueIdle = 0, kQueueRunning = 1, kQueueBatchEditing = 2 };
+
+// What the queue asks of the station around it. Unset hooks do nothing.
+struct QueueHooks {
+  // Loads a control file for all channels without reporting a missing file;
+  // false when it was not loaded.
+  std::function<bool(const std::string& path)> load_method;
+  // Reloads one channel's component, program and event files.
+  std::function<void(int channel)> load_channel_files;
+  // Reprocessing: reads a stored chromatogram into channel 1; false when it
+  // could not be read.
+  std::function<bool(const std::string& path)> load_data_file;
+  // The queue has ended by itself and the program runs unattended.
+  std::function<void()> end_program;
+  // Rows, state or counters changed: the queue window redraws.
+  std::function<void()> changed;
+};
+
+class AutosamplerQueue {
+ public:
+  AutosamplerQueue(AcquisitionContext& acquisition, PostrunContext& postrun);
+  AutosamplerQueue(const AutosamplerQueue&) = delete;
+  AutosamplerQueue& operator=(const AutosamplerQueue&) = delete;
+
+  std::vector<QueueEntry> entries;
+  QueueSettings settings;
+  QueueHooks hooks;
+
+  int state() const { return state_; }
+  int current_row() const { return current_row_; }
+  int passes_done() const { return passes_done_; }
+  bool paused() const { return paused_; }
+  int wait_state() const { return wait_state_; }
+  void set_wait_state(int state) { wait_state_ = state; }
+  bool running() const { return state_ == kQueueRunning; }
+  bool reprocessing() const { return running() && settings.reprocess; }
+  // The grid editor's batch save of control files sets state 2 around it.
+  void set_batch_editing(bool on);
+
+  // The Start button and the command-line start: passes back to 0, a delay
+  // of 0 or less becomes kDefaultQueueDelay, then StartQueue.
+  bool Begin();
+  // Refused with a warning while a channel runs or when the list is empty.
+  // Loads the first row and starts its run (or waits for the remote start,
+  // or runs channel 1's post-run actions when reprocessing). False when
+  // the queue did not start; it is idle then.
+  bool StartQueue();
+  // Refused with a warning when idle. Stops a running group 0 with its
+  // post-run actions, so that nothing acquired is lost.
+  bool StopQueue();
+  // The next row; at the end of the list a pass is counted and the queue
+  // restarts, goes idle or ends the unattended program. False at the end.
+  bool AdvanceQueue();
+  // Loads row `row` (1-based). False when it is beyond `last_row` or the list.
+  bool LoadQueueRow(int row);
+  // Every acquisition tick while the queue is active.
+  void QueueTick();
+  // The Continue button of a pause for review.
+  void Continue();
+  // The acquisition's ending of queue mode (a run stopped without post-run).
+  void EndQueueMode();
+
+  // Removes row `row` (1-based), except the running one; the running row
+  // keeps its place in the list. False when refused or out of range.
+  bool DeleteRow(int row);
+
+  // Wires queue_state, queue_step and the other queue hooks of run control
+  // and post-run processing to this queue.
+  void Install();
+
+ private:
+  bool StartRow();
+  void EndWithFailedStart();
+  void ClearRestartReferences();
+  void Changed();
+
+  AcquisitionContext& acq_;
+  PostrunContext& postrun_;
+  int state_ = kQueueIdle;
+  int current_row_ = 1;
+  int passes_done_ = 0;
+  bool paused_ = false;
+  int wait_state_ = 0;
+  bool in_step_ = false;
+};
+
+}  // namespace corv

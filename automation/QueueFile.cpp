@@ -1,0 +1,162 @@
+#include "automation/QueueFile.h"
+
+#include <new>
+
+#include "automation/QueueTexts.h"
+#include "core/FileIO.h"
+#include "core/Messages.h"
+#include "core/NumberText.h"
+#include "core/Paths.h"
+#include "core/TaggedFile.h"
+#include "platform/Host.h"
+
+namespace corv {
+
+namespace {
+
+// Room for two full fields, the comma and a CR CR LF ending; a longer line
+// cannot be a row and fails on its first field anyway.
+constexpr size_t kQueueLineLimit = 2 * kQueueFieldMax + 8;
+// A control file's lines: its longest values (comments, formulas) fit.
+constexpr size_t kControlLineLimit = 20'000;
+constexpr std::string_view kChannelOneFile = "<CHANNEL 1 FILE>=";
+
+bool IsFieldChar(char c) {
+  return c >= 0x20 && c <= 0x7e && c != ',';
+}
+
+// A field at `pos`: false when it is empty or longer than the bound.
+bool ScanField(std::string_view line, size_t& pos, std::string& field) {
+  const size_t start = pos;
+  while (pos < line.size() && IsFieldChar(line[pos]) && pos - start <= kQueueFieldMax) ++pos;
+  if (pos - start > kQueueFieldMax) return false;
+  field.assign(line.substr(start, pos - start));
+  return !field.empty();
+}
+
+int32_t IntValue(TaggedList& list, std::string_view key, int32_t fallback) {
+  const std::string text = list.Take(key);
+  int32_t value = 0;
+  return ParseLeadingInt32(text, value) ? value : fallback;
+}
+
+// The settings the file keeps, in file order.
+void ReadSettings(TaggedList& list, QueueSettings& s) {
+  s.restart = IntValue(list, "RESTART", 0) != 0;
+  s.first_row = IntValue(list, "FIRST", 1);
+  s.last_row = IntValue(list, "LAST", 0);
+  s.delay = IntValue(list, "DELAY", 0);
+  s.repeat = IntValue(list, "REPEAT", 0);
+  s.mark_interval = IntValue(list, "MARK INTERVAL", 0);
+}
+
+std::string IntText(int64_t value) {
+  std::string out;
+  AppendInt(out, value);
+  return out;
+}
+
+}  // namespace
+
+std::optional<QueueEntry> ParseQueueLine(std::string_view line) {
+  size_t pos = 0;
+  std::string control;
+  if (!ScanField(line, pos, control)) return std::nullopt;
+  if (pos >= line.size() || line[pos] != ',') return std::nullopt;
+  ++pos;
+  std::string data;
+  if (pos < line.size() && IsFieldChar(line[pos]) && !ScanField(line, pos, data))
+    return std::nullopt;
+  QueueEntry entry;
+  if (control != "*") entry.control_file = control;
+  entry.data_file = data;
+  return entry;
+}
+
+std::string FormatQueueLine(const QueueEntry& entry) {
+  const std::string_view control =
+      entry.control_file.empty() ? std::string_view("*") : entry.control_file.str();
+  std::string line;
+  line.append(control).append(",").append(entry.data_file.str()).append("\r\n");
+  // A line break in a name would end the row early and start another.
+  for (size_t i = 0; i + 2 < line.size(); ++i)
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  return line;
+}
+
+std::optional<std::string> ControlFileDataName(const std::string& control_path) {
+  InputFile file;
+  if (!file.Open(ToNativePath(control_path), true)) return std::nullopt;
+  std::string line;
+  while (file.ReadLine(line, kControlLineLimit)) {
+    if (line.compare(0, kChannelOneFile.size(), kChannelOneFile) != 0) continue;
+    std::string name = line.substr(kChannelOneFile.size());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (!TrimSpaces(name).empty()) return name;
+  }
+  return std::nullopt;
+}
+
+bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
+                   QueueSettings& settings, Host& host) {
+  queue_text::RegisterQueueTexts();
+  InputFile file;
+  if (!file.Open(ToNativePath(path), true)) {
+    ReportOpenError(host, file.error(), path,
+                    Message(msg::kFileNotFound, {std::string_view(path)}));
+    return false;
+  }
+  TaggedList list;
+  const int header = ReadTaggedHeader(file, path, kQueueFileType, false, list, host);
+  if (header != kTaggedRead) return false;
+  ReadSettings(list, settings);
+  std::vector<QueueEntry> rows;
+  bool ok = true;
+  try {
+    std::string line;
+    while (file.ReadLine(line, kQueueLineLimit)) {
+      if (line.empty() || static_cast<unsigned char>(line[0]) < 0x20) break;
+      std::optional<QueueEntry> row = ParseQueueLine(line);
+      if (!row) {
+        ShowFileNotice(host, Message(queue_text::kCantRead, {std::string_view(path)}));
+        ok = false;
+        break;
+      }
+      rows.push_back(std::move(*row));
+    }
+    for (QueueEntry& row : rows) {
+      if (row.control_file.empty()) continue;
+      if (auto name = ControlFileDataName(row.control_file.str())) row.data_file = *name;
+    }
+  } catch (const std::bad_alloc&) {
+    host.Warn(Message(msg::kOutOfMemory));
+    ok = false;
+  }
+  entries = std::move(rows);
+  return ok;
+}
+
+bool SaveQueueFile(const std::string& path, const std::vector<QueueEntry>& entries,
+                   const QueueSettings& settings, Host& host) {
+  host.Trace("Saving autosampler queue " + path + "...");
+  OutputFile file;
+  if (!file.Open(ToNativePath(path), "wt")) {
+    ReportWriteError(host, file.error(), path);
+    return false;
+  }
+  TaggedWriter writer(file, path, false, host);
+  bool ok = writer.WriteType(kQueueFileType) &&
+            writer.WriteValue("RESTART", IntText(settings.restart ? 1 : 0)) &&
+            writer.WriteValue("FIRST", IntText(settings.first_row)) &&
+            writer.WriteValue("LAST", IntText(settings.last_row)) &&
+            writer.WriteValue("DELAY", IntText(settings.delay)) &&
+            writer.WriteValue("REPEAT", IntText(settings.repeat)) &&
+            writer.WriteValue("MARK INTERVAL", IntText(settings.mark_interval));
+  for (auto row = entries.begin(); ok && row != entries.end(); ++row)
+    ok = writer.WriteBody(FormatQueueLine(*row));
+  if (!ok || !writer.Commit()) return false;
+  host.Trace("..saved");
+  return true;
+}
+
+}  // namespace corv

@@ -1,0 +1,114 @@
+// The real command-line program runs an autosampler queue of six demo
+// methods with the simulator driver, unattended, then processes the stored
+// runs again; a row whose method is missing makes the exit status fail.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+using test::RunProgram;
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  text = test::ReplaceAll(text, from, to);
+}
+
+// The demo installation in `dir` with six methods S1.CON .. S6.CON: runs of
+// 1.2 seconds, channel 1 saving S<n>.CHR, and a queue of them one after the
+// other with 1.2 seconds between runs.
+void SixRowDemo(const test::TempDir& dir) {
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  std::string con = test::ReadFileBytes(dir.File("DEFAULT.CON"));
+  Replace(con, "TIME>=1000", "TIME>=20");
+  Replace(con, "<CHANNEL 1 TEMP FILE>=DEMO1.TEM", "<CHANNEL 1 TEMP FILE>=");
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
+  std::string queue = "<TYPE>=AUTOSAMPLER\n<DELAY>=20\n";
+  for (int r = 1; r <= 6; ++r) {
+    std::string row = con;
+    Replace(row, "<CHANNEL 1 FILE>=DEMO1.CHR", "<CHANNEL 1 FILE>=S" + std::to_string(r) + ".CHR");
+    test::WriteFileBytes(dir.File("S" + std::to_string(r) + ".CON"), row);
+    queue += "S" + std::to_string(r) + ".CON,X.CHR\r\r\n";
+  }
+  test::WriteFileBytes(dir.File("SIX.QUE"), queue);
+  test::WriteFileBytes(dir.File("simulator.ini"),
+                       "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.008:150000:0.001\n"
+                       "[Channel2]\nPeaks=\n");
+}
+
+std::string Queue(const test::TempDir& dir, const std::string& arguments, int& status) {
+  return RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                        " timeout 120 " CORV_CLI_PATH " queue " + arguments + " --dir " + dir.path() + " 2>&1",
+                    status);
+}
+
+TEST(QueueCommandTest, SixRowsOfDemoMethodsRunAndAreReprocessed) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  int status = -1;
+  const std::string out = Queue(dir, "SIX.QUE", status);
+  ASSERT_EQ(status, 0) << out;
+  for (int r = 1; r <= 6; ++r) {
+    const std::string n = "S" + std::to_string(r);
+    SCOPED_TRACE(n);
+    EXPECT_NE(out.find("row " + std::to_string(r) + " channel 1: " + n + ".CON\n  data file:    " +
+                       n + ".CHR\n  results file: " + n + ".RES\n  results log:  DEMO.LOG\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.File(n + ".CHR")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File(n + ".RES")));
+  }
+  EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
+  // One log line per run of channel 1, in queue order.
+  const std::string log = test::ReadFileBytes(dir.File("DEMO.LOG"));
+  size_t at = 0;
+  for (int r = 1; r <= 6; ++r) {
+    at = log.find("S" + std::to_string(r) + ".CHR\t", at);
+    EXPECT_NE(at, std::string::npos) << log;
+  }
+
+  // The stored runs again: no acquisition, each row's results written anew.
+  for (int r = 1; r <= 6; ++r) std::filesystem::remove(dir.File("S" + std::to_string(r) + ".RES"));
+  const std::string again = Queue(dir, "SIX.QUE --reprocess --json", status);
+  ASSERT_EQ(status, 0) << again;
+  const auto doc = nlohmann::json::parse(again.substr(again.find('{')));
+  EXPECT_EQ(doc["passes"], 1);
+  ASSERT_EQ(doc["rows"].size(), 6u) << again;
+  for (int r = 1; r <= 6; ++r) {
+    const auto& row = doc["rows"][r - 1];
+    EXPECT_EQ(row["row"], r);
+    EXPECT_EQ(row["results_file"], "S" + std::to_string(r) + ".RES");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("S" + std::to_string(r) + ".RES")));
+  }
+}
+
+TEST(QueueCommandTest, MissingMethodAndUnreadableQueueFail) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  test::WriteFileBytes(dir.File("TWO.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<DELAY>=20\nGONE.CON,G.CHR\nS2.CON,X.CHR\n");
+  int status = -1;
+  const std::string out = Queue(dir, "TWO.QUE", status);
+  EXPECT_NE(status, 0) << out;
+  // The row still ran with the method loaded, and the queue went on.
+  EXPECT_NE(out.find("row 1 channel 1: GONE.CON (control file NOT found)"), std::string::npos)
+      << out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("G.CHR")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("S2.CHR")));
+
+  const std::string none = Queue(dir, "NONE.QUE", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(none.find("File NONE.QUE not found"), std::string::npos) << none;
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,388 @@
+// The autosampler queue on a whole station: the fake clock, the real
+// simulator driver, control files and chromatograms in a fresh folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acquisition/AcquisitionEngine.h"
+#include "automation/AutosamplerQueue.h"
+#include "automation/QueueFile.h"
+#include "automation/QueuePrint.h"
+#include "core/FileIO.h"
+#include "core/TimeBase.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessHost.h"
+#include "station/Station.h"
+#include "station/StationReport.h"
+#include "tests/support/TempDir.h"
+#include "view/RecordingPrintDevice.h"
+
+namespace corv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// The simulator's readings follow the fake clock.
+int64_t FakeNow(void* clock) {
+  return static_cast<FakeClock*>(clock)->NowMs();
+}
+
+class AutosamplerQueueTest : public ::testing::Test {
+ protected:
+  using SetTimeSource = void (*)(int64_t (*)(void*), void*);
+
+  AutosamplerQueueTest() {
+    test::WriteFileBytes(dir.File("simulator.ini"),
+                         "[Simulator]\nRemoteStartFile=" + dir.File("remote.start") +
+                             "\n[Channel1]\nBaseline=1000\nDrift=0\nNoise=0\n"
+                             "Peaks=0.01:50000:0.002\n");
+    setenv("CORV_SIMULATOR_SETTINGS", dir.File("simulator.ini").c_str(), 1);
+    handle_ = dlopen(CORV_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(handle_, nullptr);
+    if (handle_ != nullptr)
+      if (auto set = reinterpret_cast<SetTimeSource>(
+              dlsym(handle_, "corv_simulator_set_time_source")))
+        set(&FakeNow, &clock);
+    station.settings().WriteString("Driver", "DLLName", CORV_SIMULATOR_PATH);
+    station.on_close_program = [this] { ++program_ends; };
+    // The method loaded before the queue: its data file name is never used.
+    Con("BASE.CON", "BASE.CHR");
+    station.LoadMethod(dir.File("BASE.CON"), true);
+  }
+
+  ~AutosamplerQueueTest() override {
+    station.ShutDown();
+    if (handle_ != nullptr) {
+      if (auto set = reinterpret_cast<SetTimeSource>(
+              dlsym(handle_, "corv_simulator_set_time_source")))
+        set(nullptr, nullptr);
+      dlclose(handle_);
+    }
+    unsetenv("CORV_SIMULATOR_SETTINGS");
+  }
+
+  // A control file for channel 1 at 10 Hz with runs of `time` milli-minutes
+  // that saves its data and results.
+  void Con(const std::string& name, const std::string& data_file, int time = 20) {
+    test::WriteFileBytes(dir.File(name),
+                         "<TYPE>=CONTROL\n<DATA FILE PATH>=" + dir.path() +
+                             "\n<CHANNEL 1 ACTIVE>=1\n<CHANNEL 1 RATE>=10Hz\n<CHANNEL 1 TIME>=" +
+                             std::to_string(time) + "\n<CHANNEL 1 PORT>=9999\n<CHANNEL 1 FILE>=" +
+                             data_file +
+                             "\n<CHANNEL 1 POSTRUN SAVE DATA>=1\n"
+                             "<CHANNEL 1 POSTRUN SAVE RESULTS>=1\n");
+  }
+
+  void Row(const std::string& control, const std::string& data) {
+    QueueEntry e;
+    if (!control.empty()) e.control_file = dir.File(control);
+    e.data_file = data;
+    queue().entries.push_back(e);
+  }
+
+  // Six rows R1.CON .. R6.CON saving R1.CHR .. R6.CHR.
+  void SixRows() {
+    for (int r = 1; r <= 6; ++r) {
+      const std::string n = "R" + std::to_string(r);
+      Con(n + ".CON", n + ".CHR");
+      Row(n + ".CON", n + ".CHR");
+    }
+  }
+
+  AutosamplerQueue& queue() { return station.queue(); }
+
+  // Whole tick messages; each run start adds channel 1's data file.
+  void TicksFor(int64_t ms) {
+    for (int64_t done = 0; done < ms; done += 250) {
+      clock.Advance(250);
+      station.Tick();
+      const bool running = station.channels()[0].running != 0;
+      if (running && !was_running_) started.push_back(station.channels()[0].data_file.str());
+      was_running_ = running;
+    }
+  }
+
+  bool Begin() {
+    const bool ok = queue().Begin();
+    was_running_ = station.channels()[0].running != 0;
+    if (was_running_) started.push_back(station.channels()[0].data_file.str());
+    return ok;
+  }
+
+  bool Saved(const std::string& name) const { return FileExists(dir.File(name)); }
+
+  int MessagesContaining(const std::string& text) const {
+    int n = 0;
+    for (const std::string& m : host.Messages()) n += m.find(text) != std::string::npos;
+    return n;
+  }
+
+  test::TempDir dir;
+  FakeClock clock{1'000'000};
+  HeadlessHost host;
+  Station station{host, clock,
+                  StationOptions{.settings_path = dir.File("MELDRIX.INI"),
+                                 .program_dir = dir.path()}};
+  std::vector<std::string> started;
+  int program_ends = 0;
+
+ private:
+  void* handle_ = nullptr;
+  bool was_running_ = false;
+};
+
+// Rows 3 and 4 of six, row 4 without a method: it runs with row 3's under
+// its own name; one pass, then the unattended program ends.
+TEST_F(AutosamplerQueueTest, FirstAndLastRowsWithAStarRow) {
+  SixRows();
+  queue().entries[3].control_file = "";
+  queue().entries[3].data_file = "STAR.CHR";
+  queue().settings.first_row = 3;
+  queue().settings.last_row = 4;
+  queue().settings.delay = 20;
+  host.set_unattended(true);
+  ASSERT_TRUE(Begin());
+  TicksFor(20'000);
+  EXPECT_THAT(started, ElementsAre("R3.CHR", "STAR.CHR"));
+  EXPECT_TRUE(Saved("R3.CHR"));
+  EXPECT_TRUE(Saved("STAR.CHR"));
+  for (const char* other : {"R1.CHR", "R2.CHR", "R4.CHR", "R5.CHR", "R6.CHR", "BASE.CHR"})
+    EXPECT_FALSE(Saved(other)) << other;
+  EXPECT_EQ(station.method().current_control_file, dir.File("R3.CON"));
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_EQ(queue().passes_done(), 1);
+  EXPECT_EQ(program_ends, 1);
+}
+
+// Restart with a repeat count runs that many passes; 0 never stops.
+TEST_F(AutosamplerQueueTest, RestartRepeatsPasses) {
+  struct Case {
+    int repeat;
+    int passes;
+    bool still_running;
+  };
+  for (const Case c : {Case{2, 2, false}, Case{0, 5, true}}) {
+    SCOPED_TRACE(c.repeat);
+    queue().entries.clear();
+    started.clear();
+    Con("A.CON", "A.CHR");
+    Con("B.CON", "B.CHR");
+    Row("A.CON", "A.CHR");
+    Row("B.CON", "B.CHR");
+    queue().settings.restart = true;
+    queue().settings.repeat = c.repeat;
+    queue().settings.delay = 10;
+    ASSERT_TRUE(Begin());
+    // A run and its wait take under two seconds: at least ten runs fit.
+    TicksFor(25'000);
+    if (c.still_running) {
+      EXPECT_EQ(queue().state(), kQueueRunning);
+      EXPECT_GE(queue().passes_done(), c.passes);
+      queue().StopQueue();
+    } else {
+      EXPECT_EQ(queue().state(), kQueueIdle);
+      EXPECT_EQ(queue().passes_done(), c.passes);
+      // Overwrite protection (on by default) counts the second pass's names up.
+      EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR", "A01.CHR", "B01.CHR"));
+    }
+  }
+}
+
+// Start turns a delay of 0 into 100 milli-minutes, counted from the
+// scheduled end of the run.
+TEST_F(AutosamplerQueueTest, DelayZeroBecomesOneHundred) {
+  SixRows();
+  queue().settings.delay = 0;
+  ASSERT_TRUE(Begin());
+  EXPECT_EQ(queue().settings.delay, kDefaultQueueDelay);
+  const int64_t end = station.channels()[0].run_start_clock + MilliMinutesToTicks(20);
+  TicksFor(1'500);
+  ASSERT_FALSE(station.channels()[0].running);
+  EXPECT_EQ(station.channels()[0].postrun_cycle_reference, end);
+  TicksFor(5'500);  // 5.8 s after the end
+  EXPECT_EQ(started.size(), 1u);
+  TicksFor(500);
+  EXPECT_THAT(started, ElementsAre("R1.CHR", "R2.CHR"));
+  EXPECT_GT(ReadClock(station.acquisition()) - end, MilliMinutesToTicks(100));
+}
+
+// Reprocessing with pause for review: each row's chromatogram is loaded and
+// waits; its post-run actions run only on Continue.
+TEST_F(AutosamplerQueueTest, ReprocessingPausesForReview) {
+  Con("A.CON", "A.CHR");
+  Con("B.CON", "B.CHR");
+  Row("A.CON", "A.CHR");
+  Row("B.CON", "B.CHR");
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  TicksFor(10'000);
+  ASSERT_TRUE(Saved("A.CHR") && Saved("B.CHR"));
+  ASSERT_EQ(queue().state(), kQueueIdle);
+  const std::string results = station.postrun().outputs[0].results_path;
+  ASSERT_FALSE(results.empty());
+  std::filesystem::remove(dir.File("A.RES"));
+  std::filesystem::remove(dir.File("B.RES"));
+
+  queue().settings.reprocess = true;
+  queue().settings.pause_for_review = true;
+  queue().Begin();
+  Channel& first = station.channels()[0];
+  EXPECT_TRUE(queue().paused());
+  EXPECT_EQ(first.data_file.str(), "A.CHR");
+  EXPECT_GT(first.sample_count, 0);
+  TicksFor(5'000);
+  EXPECT_TRUE(queue().paused());
+  EXPECT_FALSE(Saved("A.RES"));
+  queue().Continue();
+  EXPECT_TRUE(Saved("A.RES"));
+  EXPECT_FALSE(queue().paused());
+  TicksFor(1'000);
+  EXPECT_TRUE(queue().paused());
+  EXPECT_EQ(first.data_file.str(), "B.CHR");
+  EXPECT_FALSE(Saved("B.RES"));
+  queue().Continue();
+  EXPECT_TRUE(Saved("B.RES"));
+  TicksFor(1'000);
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_EQ(queue().passes_done(), 1);
+  EXPECT_FALSE(first.acquiring && first.running);
+}
+
+// A row whose control file is missing is reported and runs with the method
+// already loaded; the queue goes on.
+TEST_F(AutosamplerQueueTest, MissingControlFileIsReportedPerRow) {
+  Con("A.CON", "A.CHR");
+  Con("C.CON", "C.CHR");
+  Row("A.CON", "A.CHR");
+  Row("GONE.CON", "G.CHR");
+  Row("C.CON", "C.CHR");
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  TicksFor(15'000);
+  EXPECT_THAT(started, ElementsAre("A.CHR", "G.CHR", "C.CHR"));
+  EXPECT_TRUE(Saved("G.CHR"));
+  EXPECT_EQ(MessagesContaining("GONE.CON"), 1);
+  EXPECT_EQ(queue().passes_done(), 1);
+}
+
+// A row whose run cannot start ends the queue with a message, once.
+TEST_F(AutosamplerQueueTest, FailedStartEndsTheQueue) {
+  Con("A.CON", "A.CHR");
+  Con("BAD.CON", "BAD.CHR", 0);
+  Con("C.CON", "C.CHR");
+  Row("A.CON", "A.CHR");
+  Row("BAD.CON", "BAD.CHR");
+  Row("C.CON", "C.CHR");
+  queue().settings.delay = 10;
+  queue().settings.restart = true;
+  ASSERT_TRUE(Begin());
+  TicksFor(20'000);
+  EXPECT_THAT(started, ElementsAre("A.CHR"));
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_EQ(MessagesContaining("no run length"), 1);
+  EXPECT_EQ(MessagesContaining("row 2 did not start"), 1);
+  EXPECT_FALSE(Saved("C.CHR"));
+}
+
+// With remote starts every row, the first included, waits for the
+// instrument; the next row is loaded about five seconds after a run ends.
+TEST_F(AutosamplerQueueTest, RemoteStartWaitsForEachRun) {
+  Con("A.CON", "A.CHR");
+  Con("B.CON", "B.CHR");
+  Row("A.CON", "A.CHR");
+  Row("B.CON", "B.CHR");
+  queue().settings.wait_for_remote_start = true;
+  ASSERT_TRUE(Begin());
+  TicksFor(3'000);
+  EXPECT_TRUE(started.empty());
+  test::WriteFileBytes(dir.File("remote.start"), "0");
+  TicksFor(500);
+  EXPECT_THAT(started, ElementsAre("A.CHR"));
+  TicksFor(10'000);
+  EXPECT_EQ(queue().current_row(), 2);
+  EXPECT_EQ(queue().wait_state(), 2);
+  EXPECT_EQ(started.size(), 1u);
+  test::WriteFileBytes(dir.File("remote.start"), "0");
+  TicksFor(10'000);
+  EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR"));
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_EQ(queue().passes_done(), 1);
+}
+
+// Start and Stop refusals, and a stop during a run that keeps the run.
+TEST_F(AutosamplerQueueTest, StartAndStopRefusalsAndStopDuringARun) {
+  EXPECT_FALSE(queue().StopQueue());
+  EXPECT_FALSE(queue().Begin());
+  EXPECT_THAT(host.Messages(), ElementsAre("Autosampler queue is not active", "Queue is empty"));
+  SixRows();
+  ASSERT_TRUE(Begin());
+  EXPECT_FALSE(queue().StartQueue());
+  EXPECT_THAT(host.Messages().back(), HasSubstr("already running"));
+  TicksFor(500);
+  ASSERT_TRUE(queue().StopQueue());
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_FALSE(station.channels()[0].running);
+  EXPECT_TRUE(Saved("R1.CHR"));
+  TicksFor(20'000);
+  EXPECT_THAT(started, ElementsAre("R1.CHR"));
+}
+
+// Deleting rows while the queue runs: never the running row, and a row
+// above it does not make the queue skip or repeat one.
+TEST_F(AutosamplerQueueTest, DeletingRowsWhileRunning) {
+  SixRows();
+  queue().settings.first_row = 3;
+  queue().settings.last_row = 0;
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  EXPECT_FALSE(queue().DeleteRow(3));
+  EXPECT_TRUE(queue().DeleteRow(1));
+  EXPECT_EQ(queue().current_row(), 2);
+  TicksFor(2'500);  // the run, the wait and the next start
+  EXPECT_THAT(started, ElementsAre("R3.CHR", "R4.CHR"));
+}
+
+// The command-line form: the queue file is read and started.
+TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
+  Con("A.CON", "FROMCON.CHR");
+  test::WriteFileBytes(dir.File("RUN.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=0\n" +
+                                                dir.File("A.CON") + ",IGNORED.CHR\r\r\n");
+  ASSERT_TRUE(station.StartQueueFile(dir.File("RUN.QUE")));
+  EXPECT_EQ(queue().settings.delay, kDefaultQueueDelay);
+  EXPECT_TRUE(station.channels()[0].running);
+  EXPECT_EQ(station.channels()[0].data_file.str(), "FROMCON.CHR");
+  EXPECT_FALSE(station.StartQueueFile(dir.File("NONE.QUE")));
+}
+
+// The printed queue: a title with the file's name and a line per row, new
+// pages as the rows fill them.
+TEST_F(AutosamplerQueueTest, PrintedQueueFillsPages) {
+  for (int r = 1; r <= 150; ++r) Row(r == 2 ? "" : "M" + std::to_string(r) + ".CON", "D.CHR");
+  view::DeviceCaps caps;
+  caps.width = 2000;
+  caps.height = 2810;
+  caps.dpi_x = caps.dpi_y = 254;
+  view::RecordingPrintDevice device(caps);
+  PrintContext ctx = StationPrintContext(station);
+  ASSERT_EQ(PrintQueue(ctx, device, queue(), dir.File("NIGHT.QUE")), PrintOutcome::Printed);
+  const std::string all = [&] {
+    std::string text;
+    for (const std::string& op : device.ops) text += op + "\n";
+    return text;
+  }();
+  EXPECT_THAT(all, HasSubstr("Autosampler queue: NIGHT.QUE"));
+  EXPECT_THAT(all, HasSubstr(dir.File("M150.CON")));
+  EXPECT_THAT(all, HasSubstr(" *\n"));
+  EXPECT_GE(device.pages_started(), 2);
+}
+
+}  // namespace
+}  // namespace corv

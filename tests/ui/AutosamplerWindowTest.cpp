@@ -1,0 +1,224 @@
+// The autosampler window, its entry dialog and the grid editor on a station
+// without a driver: the list, the row commands, the files they read and
+// write, and the port taken on Close.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "automation/QueueFile.h"
+#include "core/Messages.h"
+#include "platform/Clock.h"
+#include "station/Station.h"
+#include "tests/support/TempDir.h"
+#include "ui/AutosamplerWindow.h"
+#include "ui/QtHost.h"
+
+namespace corv::ui {
+namespace {
+
+using ::testing::HasSubstr;
+
+class AutosamplerWindowTest : public ::testing::Test {
+ protected:
+  AutosamplerWindowTest() {
+    host.intercept_question = [this](const Question& q) -> std::optional<Answer> {
+      messages.push_back(q.text);
+      return Answer::Yes;
+    };
+    host.intercept_notice = [this](const std::string& text, int) -> std::optional<Answer> {
+      messages.push_back(text);
+      return Answer::Ok;
+    };
+    for (int r = 1; r <= 6; ++r) {
+      const std::string n = "M" + std::to_string(r);
+      corv::test::WriteFileBytes(dir.File(n + ".CON"), Method(n + ".CHR", "Sample " + n));
+      QueueEntry e;
+      e.control_file = dir.File(n + ".CON");
+      e.data_file = n + ".CHR";
+      station.queue().entries.push_back(e);
+    }
+  }
+  ~AutosamplerWindowTest() override { AutosamplerSeams() = {}; }
+
+  std::string Method(const std::string& data, const std::string& sample) {
+    return "<TYPE>=CONTROL\r\n<DATA FILE PATH>=" + dir.path() +
+           "\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 RATE>=10Hz\r\n<CHANNEL 1 TIME>=20\r\n"
+           "<CHANNEL 1 PORT>=9999\r\n<CHANNEL 1 FILE>=" +
+           data + "\r\n<CHANNEL 1 SAMPLE>=" + sample + "\r\n";
+  }
+
+  QStringList Lines(const AutosamplerWindow& w) const {
+    QStringList lines;
+    for (int i = 0; i < w.list()->count(); ++i) lines << w.list()->item(i)->text();
+    return lines;
+  }
+
+  corv::test::TempDir dir;
+  QtHost host;
+  FakeClock clock;
+  Station station{host, clock,
+                  StationOptions{.settings_path = dir.File("MELDRIX.INI"),
+                                 .program_dir = dir.path()}};
+  std::vector<std::string> messages;
+};
+
+TEST_F(AutosamplerWindowTest, ListBandsAndRowCommands) {
+  station.queue().settings.mark_interval = 2;
+  AutosamplerWindow w(station, nullptr);
+  QStringList lines = Lines(w);
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_EQ(lines[0], "1   \tM1.CON");
+  EXPECT_EQ(lines[5], "6   \tM6.CON");
+  EXPECT_EQ(lines[6], "<end>");
+  // Bands of two rows.
+  EXPECT_EQ(w.list()->item(0)->background(), w.list()->item(1)->background());
+  EXPECT_NE(w.list()->item(1)->background(), w.list()->item(2)->background());
+  EXPECT_EQ(w.start_button()->text(), "&Start");
+  EXPECT_FALSE(w.pause->isEnabled());
+  w.reprocess->setChecked(true);
+  EXPECT_TRUE(w.pause->isEnabled());
+  EXPECT_EQ(Lines(w)[0], "1   \tM1.CON / M1.CHR");
+  w.reprocess->setChecked(false);
+
+  // Move row 2 up, delete the new row 2, then save and load the queue.
+  w.list()->setCurrentRow(1);
+  w.Move(-1);
+  EXPECT_EQ(Lines(w)[0], "1   \tM2.CON");
+  EXPECT_EQ(w.list()->currentRow(), 0);
+  w.list()->setCurrentRow(1);
+  w.Delete();
+  EXPECT_EQ(Lines(w).mid(0, 2), (QStringList{"1   \tM2.CON", "2   \tM3.CON"}));
+  w.start_at->setValue(2);
+  w.delay->setValue(0.5);
+  const std::string path = dir.File("SAVED.QUE");
+  AutosamplerSeams().queue_file = [&](QWidget*, bool, const std::string&) { return path; };
+  w.Save();
+  EXPECT_EQ(w.windowTitle(), "Autosampler - SAVED.QUE");
+  w.Clear();
+  EXPECT_EQ(Lines(w), QStringList{"<end>"});
+  w.Load();
+  EXPECT_EQ(Lines(w).size(), 6);
+  EXPECT_EQ(w.start_at->value(), 2);
+  EXPECT_EQ(station.queue().settings.delay, 500);
+
+  // A row without a method cannot be edited.
+  station.queue().entries[0].control_file = "";
+  w.Refresh();
+  w.list()->setCurrentRow(0);
+  w.Edit();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "No control file specified");
+
+  // Close takes the port number and opens the port again with it (COM4
+  // names a device that does not exist, so the link says so).
+  station.settings().WriteString("Serial", "COM4", dir.File("no-such-tty"));
+  messages.clear();
+  w.port->setValue(4);
+  w.CloseWindow();
+  EXPECT_EQ(station.method().overall.autosampler_port, 4);
+  EXPECT_EQ(station.autosampler_link().open_port(), 0);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Autosampler serial port error"),
+            messages.end());
+}
+
+TEST_F(AutosamplerWindowTest, AddEditsAndSavesTheMethodThenInsertsAfterTheSelection) {
+  AutosamplerWindow w(station, nullptr);
+  AutosamplerSeams().control_file = [&](QWidget*, const std::string&) {
+    return dir.File("M6.CON");
+  };
+  AutosamplerSeams().data_file = [&](QWidget*, const std::string& proposed) {
+    EXPECT_EQ(proposed, dir.File("M6.CHR"));
+    return dir.File("NEW.CHR");
+  };
+  AutosamplerSeams().edit_entry = [](QWidget*, Station& s) {
+    s.channels()[0].sample_name = "Edited";
+    return true;
+  };
+  w.list()->setCurrentRow(0);
+  w.Add();
+  ASSERT_EQ(station.queue().entries.size(), 7u);
+  EXPECT_EQ(station.queue().entries[1].data_file.str(), "NEW.CHR");
+  EXPECT_EQ(Lines(w)[1], "2   \tM6.CON");
+  const std::string saved = corv::test::ReadFileBytes(dir.File("M6.CON"));
+  EXPECT_THAT(saved, HasSubstr("<CHANNEL 1 FILE>=NEW.CHR"));
+  EXPECT_THAT(saved, HasSubstr("<CHANNEL 1 SAMPLE>=Edited"));
+
+  AutosamplerSeams().data_files = [&](QWidget*, const std::string&) {
+    return std::vector<std::string>{dir.File("A.CHR"), dir.File("B.CHR")};
+  };
+  w.list()->setCurrentRow(6);
+  w.AddMultiple();
+  ASSERT_EQ(station.queue().entries.size(), 9u);
+  EXPECT_EQ(station.queue().entries[7].data_file.str(), "A.CHR");
+  EXPECT_EQ(station.queue().entries[8].data_file.str(), "B.CHR");
+}
+
+TEST_F(AutosamplerWindowTest, EntryDialogEditsEachChannel) {
+  ASSERT_TRUE(station.LoadMethod(dir.File("M1.CON"), true));
+  QueueEntryDialog d(station, nullptr);
+  EXPECT_EQ(d.texts[14]->text(), "Sample M1");
+  d.texts[0]->setText("Lab one");
+  d.ShowChannel(2);
+  d.texts[0]->setText("Lab three");
+  d.texts[17]->setText("2.5");
+  d.recalib_level->setValue(3);
+  d.accept();
+  EXPECT_EQ(station.channels()[0].lab_name.str(), "Lab one");
+  EXPECT_EQ(station.channels()[2].lab_name.str(), "Lab three");
+  EXPECT_DOUBLE_EQ(station.channels()[2].standard_weight, 2.5);
+  EXPECT_EQ(station.channels()[2].postrun_recalib_level, 2);
+}
+
+TEST_F(AutosamplerWindowTest, GridEditorFillsCopiesAndSavesTheControlFiles) {
+  station.settings().WriteString("Autosampler", "Fields", "14,10");
+  for (int k = 1; k <= 6; ++k)
+    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k), k == 1 ? "1" : "0");
+  QueueGridDialog grid(station, nullptr);
+  QStandardItemModel* m = grid.model();
+  ASSERT_EQ(m->columnCount(), 2);
+  ASSERT_EQ(m->rowCount(), 6);
+  EXPECT_EQ(m->horizontalHeaderItem(0)->text(), "1 SAMPLE");
+  EXPECT_EQ(m->item(2, 0)->text(), "Sample M3");
+  EXPECT_EQ(m->item(2, 1)->text(), "M3.CHR");
+  grid.Fill(1, "RUN001", 1);
+  EXPECT_EQ(m->item(0, 1)->text(), "RUN001");
+  EXPECT_EQ(m->item(5, 1)->text(), "RUN006");
+  grid.Fill(0, "10", 2.5);
+  EXPECT_EQ(m->item(1, 0)->text(), "12.5");
+  grid.AddCopies(5, 2);
+  EXPECT_EQ(m->rowCount(), 8);
+  EXPECT_EQ(m->item(7, 1)->text(), "RUN006");
+  m->item(7, 1)->setText("RUN008");
+  grid.accept();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Save changes to control files?");
+  ASSERT_EQ(station.queue().entries.size(), 8u);
+  EXPECT_EQ(station.queue().entries[2].data_file.str(), "RUN003");
+  // Copies share their method: the last row's values are the file's.
+  EXPECT_EQ(station.queue().entries[7].data_file.str(), "RUN008");
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M3.CON")), HasSubstr("<CHANNEL 1 FILE>=RUN003"));
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M3.CON")), HasSubstr("<CHANNEL 1 SAMPLE>=15"));
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M6.CON")), HasSubstr("<CHANNEL 1 FILE>=RUN008"));
+  EXPECT_EQ(station.queue().state(), kQueueIdle);
+
+  // The column choice is kept in the settings file.
+  grid.SetFormat({0, 5}, {true, true, false, false, false, false});
+  EXPECT_EQ(grid.model()->columnCount(), 4);
+  EXPECT_EQ(station.settings().ReadString("Autosampler", "Fields", "", 511), "0,5");
+  EXPECT_EQ(station.settings().ReadInt("Autosampler", "Channel 2", 0), 1);
+}
+
+}  // namespace
+}  // namespace corv::ui

@@ -1,0 +1,61 @@
+// The real desktop program, offscreen, started with a queue file on its
+// command line: six rows of demo methods run unattended, each leaving its
+// data, results and log line, and the program ends by itself after the
+// last pass.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace corv {
+namespace {
+
+
+TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  std::string con = test::ReplaceAll(test::ReadFileBytes(dir.File("DEFAULT.CON")), "TIME>=1000", "TIME>=20");
+  con = test::ReplaceAll(con, "<CHANNEL 1 TEMP FILE>=DEMO1.TEM", "<CHANNEL 1 TEMP FILE>=");
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
+  std::string queue = "<TYPE>=AUTOSAMPLER\r\n<DELAY>=20\r\n<MARK INTERVAL>=2\r\n";
+  for (int r = 1; r <= 6; ++r) {
+    const std::string n = "Q" + std::to_string(r);
+    test::WriteFileBytes(dir.File(n + ".CON"),
+                         test::ReplaceAll(con, "<CHANNEL 1 FILE>=DEMO1.CHR", "<CHANNEL 1 FILE>=" + n + ".CHR"));
+    queue += n + ".CON," + n + ".CHR\r\r\n";
+  }
+  test::WriteFileBytes(dir.File("SIX.QUE"), queue);
+  test::WriteFileBytes(dir.File("simulator.ini"),
+                       "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.008:150000:0.001\n"
+                       "[Channel2]\nPeaks=\n");
+
+  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
+                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                              " timeout 120 " CORV_DESKTOP_PATH " --dir " + dir.path() +
+                              " -aSIX.QUE 2>&1";
+  int status = -1;
+  const std::string output = test::RunProgram(command, status);
+  // The program ended by itself: no timeout, no question left open.
+  ASSERT_EQ(status, 0) << output;
+
+  const std::string log = test::ReadFileBytes(dir.File("DEMO.LOG"));
+  size_t at = 0;
+  for (int r = 1; r <= 6; ++r) {
+    const std::string name = "Q" + std::to_string(r);
+    EXPECT_TRUE(fs::exists(dir.File(name + ".CHR"))) << name;
+    EXPECT_TRUE(fs::exists(dir.File(name + ".RES"))) << name;
+    at = log.find(name + ".CHR\t", at);
+    EXPECT_NE(at, std::string::npos) << log;
+  }
+  EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corv

@@ -1,0 +1,60 @@
+#include "ui/AutosamplerCommands.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include "station/Station.h"
+#include "ui/AutosamplerWindow.h"
+#include "ui/MainWindow.h"
+
+namespace corv::ui {
+
+namespace {
+
+QPointer<AutosamplerWindow>& WindowPointer() {
+  static QPointer<AutosamplerWindow> window;
+  return window;
+}
+
+AutosamplerWindow* Open(MainWindow& window, Station& station) {
+  QPointer<AutosamplerWindow>& open = WindowPointer();
+  if (open != nullptr) return open;
+  // The window may outlive the menu item while the main window goes.
+  QPointer<QAction> item = window.action(kAutosamplerCommand);
+  if (item != nullptr) item->setCheckable(true);
+  open = new AutosamplerWindow(station, &window);
+  open->setAttribute(Qt::WA_DeleteOnClose, true);
+  QObject::connect(open, &QDialog::finished, &window, [item] {
+    if (item != nullptr) item->setChecked(false);
+  });
+  open->show();
+  if (item != nullptr) item->setChecked(true);
+  return open;
+}
+
+}  // namespace
+
+AutosamplerWindow* OpenAutosamplerWindow() {
+  return WindowPointer();
+}
+
+bool RunAutosamplerCommand(MainWindow& window, Station& station, int id) {
+  if (id != kAutosamplerCommand) return false;
+  if (QPointer<AutosamplerWindow>& open = WindowPointer(); open != nullptr) {
+    open->close();
+    return true;
+  }
+  Open(window, station);
+  return true;
+}
+
+bool StartQueueInWindow(MainWindow& window, Station& station, const std::string& queue_file) {
+  AutosamplerWindow* w = Open(window, station);
+  if (!w->LoadFile(queue_file)) return false;
+  const bool started = station.queue().Begin();
+  w->ReadControlsFromQueue();
+  w->Refresh();
+  return started;
+}
+
+}  // namespace corv::ui
