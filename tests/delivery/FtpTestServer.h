@@ -3,16 +3,15 @@
 // user whose home is `root`, on a free port (or the one asked for), active
 // mode allowed. The test fails when the server cannot start; it never skips.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/LoopbackPort.h"
 
 namespace corv::test {
 
@@ -98,20 +97,5 @@ class FtpTestServer {
   pid_t pid_ = -1;
   int port_ = 0;
 };
-
-// A loopback port where nothing listens (a server that is down).
-inline int UnusedLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  ::close(fd);
-  return port;
-}
 
 }  // namespace corv::test

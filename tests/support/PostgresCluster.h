@@ -6,15 +6,14 @@
 //
 // Not being able to start is a failure of the test, never a skip.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/LoopbackPort.h"
 
 namespace corv::test {
 
@@ -51,19 +50,6 @@ class PostgresCluster {
     return std::system((as + command + " >>" + dir_ + "/commands.log 2>&1").c_str()) == 0;
   }
 
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-  }
 
   std::string LogTail() const {
     std::ifstream in(dir_ + "/commands.log");
@@ -86,7 +72,7 @@ class PostgresCluster {
       return Failed("initdb failed");
     // Another test may take the port between the look and the start.
     for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = FreePort();
+      port_ = UnusedLoopbackPort();
       if (Run(Bin("pg_ctl") + " start -w -t 60 -D " + data_ + " -l " + dir_ +
               "/server.log -o \"-p " + std::to_string(port_) +
               " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + dir_ +

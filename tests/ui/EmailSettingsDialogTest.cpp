@@ -5,9 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +14,7 @@
 #include "core/Messages.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/support/TempDir.h"
 #include "ui/QtHost.h"
@@ -26,18 +24,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-// A loopback port nobody listens on.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 class EmailSettingsDialogTest : public ::testing::Test {
  protected:
@@ -106,7 +92,7 @@ TEST_F(EmailSettingsDialogTest, TestMessageGoesOutAndAWrongPortStaysAfterCancel)
     d.report = [&](const QString& text) { reports.push_back(text); };
     d.port->setText(QString::number(peer.port()));
     d.findChild<QPushButton*>("sendTest")->click();
-    const int wrong = ClosedPort();
+    const int wrong = test::UnusedLoopbackPort();
     d.port->setText(QString::number(wrong));
     d.findChild<QPushButton*>("sendTest")->click();
     d.findChild<QPushButton*>("cancel")->click();
