@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
-#include "app/cli/CliLogin.h"
+#include "app/cli/UnattendedStation.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "delivery/EmailSession.h"
@@ -37,14 +37,8 @@ int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli email: control file " << control << " not found\n";
     return 1;
   }
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  Station station(host, clock,
-                  StationOptions{.settings_path = settings_path,
-                                 .program_dir = ExecutableDirectory(),
-                                 .credentials_path = FileCredentialStore::DefaultPath()});
-  LogInProcessUser(station);
+  UnattendedStation unattended(settings_path, err, "email");
+  Station& station = unattended.station();
   if (!station.LoadMethod(control, true)) {
     err << "corvantile-cli email: control file " << control << " could not be read\n";
     return 1;

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/UnattendedStation.h"
 #include "app/cli/RecordJson.h"
 #include "core/FileIO.h"
 #include "delivery/FtpQueue.h"
@@ -33,13 +34,8 @@ int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
       args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
   const std::string control = args.Option("method").value_or(std::string(kDefaultControlFile));
 
-  HeadlessHost host(&err);
-  host.set_unattended(true);
-  SteadyClock clock;
-  Station station(host, clock,
-                  StationOptions{.settings_path = settings_path,
-                                 .program_dir = ExecutableDirectory(),
-                                 .credentials_path = FileCredentialStore::DefaultPath()});
+  UnattendedStation unattended(settings_path, err, "ftp");
+  Station& station = unattended.station();
   if (!station.LoadMethod(control, true)) {
     err << "corvantile-cli ftp: control file " << control << " could not be read\n";
     return 1;
@@ -49,7 +45,7 @@ int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
     ftp.ReceivePass();
   else
     ftp.SendQueued();
-  const bool failed = !host.CallsOf(HostCallKind::Notice).empty();
+  const bool failed = !unattended.host().CallsOf(HostCallKind::Notice).empty();
   const int waiting = FtpQueueCount(ftp.queue_path());
   if (args.json) {
     nlohmann::ordered_json doc{{"command", args.positional[0]},
