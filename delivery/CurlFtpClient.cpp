@@ -47,7 +47,12 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
 }
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* source) {
-  return std::fread(data, size, count, static_cast<std::FILE*>(source));
+  auto* file = static_cast<std::FILE*>(source);
+  const size_t bytes = std::fread(data, size, count, file);
+  // A read error must not look like the end of the file: the server would
+  // confirm a cut file and the queue let it go.
+  if (bytes == 0 && std::ferror(file) != 0) return CURL_READFUNC_ABORT;
+  return bytes;
 }
 
 class CurlFtpClient : public FtpClient {
@@ -66,7 +71,15 @@ class CurlFtpClient : public FtpClient {
         "ftp://" + (v6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
     Prepare("/");
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-    return Perform(error);
+    if (!Perform(error)) return false;
+    // Where the login landed, for the commands that name absolute paths.
+    char* entry = nullptr;
+    entry_.clear();
+    if (curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry != nullptr &&
+        PathIsClean(entry))
+      entry_ = entry;
+    while (!entry_.empty() && entry_.back() == '/') entry_.pop_back();
+    return true;
   }
 
   bool List(const std::string& folder, std::vector<FtpEntry>& entries,
@@ -93,7 +106,7 @@ class CurlFtpClient : public FtpClient {
   }
 
   bool MakeFolder(const std::string& folder, std::string& error) override {
-    return Command("MKD " + folder, folder, error);
+    return Command("MKD " + FromLoginFolder(folder), folder, error);
   }
 
   bool Upload(const std::string& local_path, const std::string& remote_path,
@@ -125,7 +138,7 @@ class CurlFtpClient : public FtpClient {
   }
 
   bool Remove(const std::string& remote_path, std::string& error) override {
-    return Command("DELE " + remote_path, remote_path, error);
+    return Command("DELE " + FromLoginFolder(remote_path), remote_path, error);
   }
 
   void Close() override {
@@ -155,6 +168,16 @@ class CurlFtpClient : public FtpClient {
     return true;
   }
 
+  // The site's "/" is the folder the login lands in: transfer URLs are read
+  // from there, so the commands name their paths from there too (a server
+  // without a chroot would otherwise take "/NAME" from its own top). The
+  // path is absolute, since the commands go before any change of folder on
+  // a connection that an earlier transfer left elsewhere.
+  std::string FromLoginFolder(const std::string& path) const {
+    const size_t first = path.find_first_not_of('/');
+    return entry_ + "/" + (first == std::string::npos ? std::string() : path.substr(first));
+  }
+
   bool Ready(const std::string& path, std::string& error) {
     if (curl_ == nullptr) return error = "not connected", false;
     if (!PathIsClean(path)) return error = "bad remote name", false;
@@ -177,14 +200,17 @@ class CurlFtpClient : public FtpClient {
   // The options every operation starts from; reset keeps the connection.
   void Prepare(const std::string& path) {
     curl_easy_reset(curl_);
-    std::string url = base_;
-    // Every component escaped, so a blank or a '#' in a name stays a name.
-    size_t start = 0;
-    while (start < path.size()) {
+    // The site's paths are taken from the login folder, as the commands'
+    // are: "ftp://host/NAME", never "ftp://host//NAME", which libcurl would
+    // read from the server's top. Every component escaped, so a blank or a
+    // '#' in a name stays a name.
+    std::string url = base_ + "/";
+    size_t start = path.find_first_not_of('/');
+    while (start != std::string::npos && start < path.size()) {
       size_t slash = path.find('/', start);
       if (slash == std::string::npos) slash = path.size();
-      url += "/";
       if (slash > start) {
+        if (url.back() != '/') url += "/";
         char* part = curl_easy_escape(curl_, path.data() + start, static_cast<int>(slash - start));
         url += part;
         curl_free(part);
@@ -219,6 +245,7 @@ class CurlFtpClient : public FtpClient {
   }
 
   CURL* curl_ = nullptr;
+  std::string entry_;  // the login folder without its closing '/'; empty for the top
   bool no_mlsd_ = false;  // the server answered MLSD as unknown
   FtpServer server_;
   std::string base_;

@@ -274,6 +274,28 @@ TEST_F(FtpDeliveryTest, ReceiveDeletesWhatItFetchedWhenAsked) {
   EXPECT_TRUE(fs::is_directory(site("PLANT_A")));
 }
 
+TEST_F(FtpDeliveryTest, LoginFolderBelowTheTopIsTheSiteForEveryCommand) {
+  // The server does not chroot: a login lands in /home/plant, and the site's
+  // folders, transfers, MKD and DELE must all be taken from there.
+  fs::create_directories(site("home/plant"));
+  PutOnSite("home/plant/PLANT_A/R1.RES", "r1", 1798967700);
+  test::FtpTestServer server(site_root(), 0, 0, true, "/home/plant");
+  UseServer(server);
+  const std::string results = MakeLocal("RUN1.RES", "results\r\n");
+  for (int run = 0; run < 2; ++run) {  // the second finds its folder made
+    EXPECT_FALSE(ftp_.PostrunSend(0, {results, "RUN1.RES", "", ""}));
+    EXPECT_TRUE(Notices().empty()) << run << (Notices().empty() ? "" : Notices()[0]);
+  }
+  EXPECT_FALSE(fs::exists(queue()));
+  EXPECT_EQ(test::ReadFileBytes(site("home/plant/NORTH_PLANT_2/RUN1.RES")), "results\r\n");
+  EXPECT_FALSE(fs::exists(site("NORTH_PLANT_2")));
+
+  channels_[0].ftp_receive_delete = 1;
+  ftp_.ReceivePass();
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/PLANT_A/R1.RES")), "r1");
+  EXPECT_FALSE(fs::exists(site("home/plant/PLANT_A/R1.RES")));
+}
+
 TEST_F(FtpDeliveryTest, ReceiveWithTheServerDownGivesTheNotice) {
   channels_[0].ftp_address = "127.0.0.1:" + std::to_string(test::UnusedLoopbackPort());
   ftp_.ReceivePass();

@@ -21,14 +21,18 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 import logging
+import os
 logging.basicConfig(level=logging.WARNING)
 root, user, password, port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
 class Handler(FTPHandler):
-    pass
+    def on_login(self, username):
+        # A server without a chroot: the login lands in a folder below the top.
+        home = os.environ.get("CORV_FTP_HOME")
+        if home:
+            self.fs.cwd = home
 Handler.authorizer = authorizer
-import os
 if os.environ.get("CORV_FTP_NO_MLSD"):
     Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
 if len(sys.argv) > 5:
@@ -48,9 +52,11 @@ class FtpTestServer {
 
   // `upload_bytes_per_second` > 0 slows uploads down to that rate; without
   // `machine_listing` the server knows no MLSD, as many older ones.
+  // `home`, when given, is the folder below the top where a login lands
+  // ("/home/plant"), as on a server that does not chroot its users.
   explicit FtpTestServer(const std::string& root, int port = 0, int upload_bytes_per_second = 0,
-                         bool machine_listing = true) {
-    Start(root, port, upload_bytes_per_second, machine_listing);
+                         bool machine_listing = true, const std::string& home = {}) {
+    Start(root, port, upload_bytes_per_second, machine_listing, home);
   }
   ~FtpTestServer() { Stop(); }
   FtpTestServer(const FtpTestServer&) = delete;
@@ -70,7 +76,8 @@ class FtpTestServer {
   }
 
  private:
-  void Start(const std::string& root, int port, int rate, bool machine_listing) {
+  void Start(const std::string& root, int port, int rate, bool machine_listing,
+             const std::string& home) {
     int out[2];
     if (::pipe(out) != 0) return;
     const std::string port_text = std::to_string(port);
@@ -78,6 +85,7 @@ class FtpTestServer {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (!machine_listing) ::setenv("CORV_FTP_NO_MLSD", "1", 1);
+      if (!home.empty()) ::setenv("CORV_FTP_HOME", home.c_str(), 1);
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
