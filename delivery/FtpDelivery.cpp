@@ -99,7 +99,7 @@ bool FtpDelivery::OpenClient(std::string& error) {
   FtpServer server;
   const Channel& c = settings();
   if (!ParseFtpAddress(c.ftp_address.str(), server.host, server.port)) {
-    error = Message(msg::kFtpBadAddress, {c.ftp_address.str()});
+    error = Message(msg::kFtpBadAddress, {AddressForMessages(c.ftp_address.str())});
     return false;
   }
   server.username = c.ftp_username.str();

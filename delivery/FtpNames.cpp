@@ -57,13 +57,27 @@ std::string FtpFolderName(const Channel& c) {
       break;
     }
   }
+  // The folder is one path component on the site and, in direct-copy mode,
+  // in the receive folder: separators, colons and control characters become
+  // '_' as blanks do, and a name of dots alone would climb out.
   for (char& ch : name) {
-    if (ch == ' ')
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == ' ' || ch == '/' || ch == '\\' || ch == ':' || u < 32 || u == 127)
       ch = '_';
     else
-      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      ch = static_cast<char>(std::toupper(u));
   }
+  if (!name.empty() && name.find_first_not_of('.') == std::string::npos)
+    name = std::string(name.size(), '_');
   return "/" + name;
+}
+
+std::string AddressForMessages(std::string_view address) {
+  const size_t at = address.rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  const size_t scheme = address.find("://");
+  const size_t from = scheme != std::string_view::npos && scheme < at ? scheme + 3 : 0;
+  return std::string(address.substr(0, from)) + std::string(address.substr(at + 1));
 }
 
 bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {

@@ -23,6 +23,10 @@ std::string FtpFolderName(const Channel& channel1);
 // an empty host or a port outside 1..65535.
 bool ParseFtpAddress(std::string_view address, std::string& host, int& port);
 
+// An address as a message may show it: a "user:password@" part (which the
+// address setting does not take, but a user may type) is left out.
+std::string AddressForMessages(std::string_view address);
+
 // A site name may be used as one local path component: not empty, not "."
 // or "..", and without "/", "\", ":" or control characters.
 bool IsSafeSiteName(std::string_view name);

@@ -15,7 +15,7 @@ std::string ProbeFtpServer(const std::string& address, const std::string& userna
   ok = false;
   FtpServer server{.username = username, .password = password};
   if (!ParseFtpAddress(address, server.host, server.port))
-    return Message(msg::kFtpError, {Message(msg::kFtpBadAddress, {address})});
+    return Message(msg::kFtpError, {Message(msg::kFtpBadAddress, {AddressForMessages(address)})});
   std::unique_ptr<FtpClient> client = make_client();
   std::string error;
   std::vector<FtpEntry> root;

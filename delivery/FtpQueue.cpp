@@ -1,6 +1,11 @@
 #include "delivery/FtpQueue.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "core/FileIO.h"
 #include "delivery/FtpNames.h"
@@ -29,6 +34,28 @@ bool ReadWhole(const std::string& path, std::string& text) {
   text.resize(in.Read(text.data(), text.size()));
   return true;
 }
+
+// The queue is appended to and rewritten by more than one process (the
+// program, `acquire`, a resend run from a timer). A rewrite renames a new
+// file over the old one, so a lock on the queue itself would not hold an
+// appender off the file being replaced: both take a lock file beside it.
+class QueueLock {
+ public:
+  explicit QueueLock(const std::string& queue_path) {
+    fd_ = ::open((queue_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~QueueLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 std::string LineOf(const QueuedFile& f) {
   return f.local_path + "," + f.remote_name + "\r\n";
@@ -86,6 +113,7 @@ bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
   if (!CanQueue(file)) return false;
   // Binary: the CR LF is written as it stands and no byte-order mark starts
   // the file, which stays 8-bit text.
+  const QueueLock lock(path);
   OutputFile out;
   if (!out.Open(path, OutputFile::Mode::Append, false)) return false;
   out.Write(LineOf(file));
@@ -93,6 +121,7 @@ bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
 }
 
 bool RemoveFromFtpQueue(const std::string& path, const QueuedFile& sent) {
+  const QueueLock lock(path);
   std::string text;
   if (!ReadWhole(path, text)) return false;
   std::string kept;

@@ -1,9 +1,12 @@
 #include "delivery/FtpNames.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Channel.h"
 #include "delivery/FtpQueue.h"
+#include "tests/support/TempDir.h"
 
 namespace corv {
 namespace {
@@ -18,6 +21,10 @@ TEST(FtpNamesTest, InstrumentFolderTakesTheFirstNameGiven) {
       {"", "", "c 1", "Acme", "/C_1"},
       {"", "", "", "acme gas", "/ACME_GAS"},
       {"", "", "", "", "/"},
+      // One path component, whatever the name holds.
+      {"", "Plant 2/North", "", "", "/PLANT_2_NORTH"},
+      {"..", "x", "", "", "/__"},
+      {"", "a\\b:c", "", "", "/A_B_C"},
   };
   for (const Case& c : cases) {
     Channel ch;
@@ -57,6 +64,15 @@ TEST(FtpNamesTest, AddressCarriesAnOptionalPort) {
       EXPECT_EQ(port, c.port) << c.address;
     }
   }
+}
+
+TEST(FtpNamesTest, MessagesNeverShowAPasswordTypedIntoTheAddress) {
+  EXPECT_EQ(AddressForMessages("ftp://plant:s3cret@host:2121/"), "ftp://host:2121/");
+  EXPECT_EQ(AddressForMessages("plant:s3cret@host"), "host");
+  EXPECT_EQ(AddressForMessages("host:21"), "host:21");
+  std::string host;
+  int port = 0;
+  EXPECT_FALSE(ParseFtpAddress("ftp://plant:s3cret@host", host, port));
 }
 
 TEST(FtpNamesTest, OnlyPlainNamesBecomeLocalPathComponents) {
@@ -137,6 +153,30 @@ TEST(FtpQueueTest, OnlyPairsTheLineCanHoldAreQueued) {
       {{"", "EMPTY.RES"}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(CanQueue(c.file), c.queued) << c.file.local_path;
+}
+
+TEST(FtpQueueTest, LinesAppendedByAnotherProcessDuringRemovalsAreKept) {
+  test::TempDir dir;
+  const std::string queue = dir.File("FTPQUEUE.TXT");
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(AppendFtpQueue(queue, {"/data/OLD" + std::to_string(i) + ".RES", "R"}));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    for (int i = 0; i < 200; ++i)
+      ok = AppendFtpQueue(queue, {"/data/NEW" + std::to_string(i) + ".RES", "R"}) && ok;
+    ::_exit(ok ? 0 : 1);
+  }
+  for (int i = 0; i < 100; ++i)
+    EXPECT_TRUE(RemoveFromFtpQueue(queue, {"/data/OLD" + std::to_string(i) + ".RES", "R"}));
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::vector<QueuedFile> left = ReadFtpQueue(queue);
+  ASSERT_EQ(left.size(), 200u);  // every new line, none of the old ones
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(left[static_cast<size_t>(i)].local_path, "/data/NEW" + std::to_string(i) + ".RES");
 }
 
 }  // namespace
