@@ -219,6 +219,7 @@ bool FtpDelivery::LaterChannelSends(int channel) const {
 }
 
 bool FtpDelivery::FetchDownloads(int channel) {
+  downloaded_.clear();
   if (direct_copy() || LaterChannelSends(channel) || !client_) return false;
   const std::string folder = RemotePath(remote_folder_, "DOWNLOAD");
   std::vector<FtpEntry> entries;
@@ -234,12 +235,14 @@ bool FtpDelivery::FetchDownloads(int channel) {
     }
     host_.ShowProgress(Message(msg::kFtpUpdating, {e.name}));
     const std::string remote = RemotePath(folder, e.name);
-    if (!client_->Download(remote, JoinPath(download_dir, e.name), error)) {
+    const std::string local = JoinPath(download_dir, e.name);
+    if (!client_->Download(remote, local, error)) {
       // It stays on the site and comes at the next run.
       host_.Trace("FTP: download " + e.name + " failed: " + error);
       continue;
     }
     if (!client_->Remove(remote, error)) host_.Trace("FTP: " + e.name + " not removed: " + error);
+    downloaded_.push_back(local);
     ++count;
   }
   return count > 0;

@@ -53,8 +53,10 @@ class FtpDelivery {
   int SendFile(const std::string& local_path, const std::string& remote_name);
   // 1 appended to the queue, 0 the queue file could not be written.
   int QueueFile(const std::string& local_path, const std::string& remote_name);
-  // True when at least one method file came from the DOWNLOAD folder.
+  // True when at least one method file came from the DOWNLOAD folder;
+  // `downloaded()` then names them (local paths).
   bool FetchDownloads(int channel);
+  const std::vector<std::string>& downloaded() const { return downloaded_; }
   void Close();
   // Sends the queued files; each sent file leaves the queue at once.
   void SendQueued();
@@ -101,6 +103,7 @@ class FtpDelivery {
   ChannelTable& channels_;
   Host& host_;
   std::string queue_path_;
+  std::vector<std::string> downloaded_;  // method files of the last fetch
   ClientFactory make_client_;
   std::unique_ptr<FtpClient> client_;
   std::string remote_folder_ = "/";

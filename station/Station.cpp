@@ -5,6 +5,7 @@
 #include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
 #include "automation/QueueFile.h"
+#include "core/FileIdentity.h"
 #include "core/Paths.h"
 #include "delivery/DeliveryFolder.h"
 #include "delivery/DownloadedCommands.h"
@@ -14,6 +15,7 @@
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
 #include "method/SettingsKeys.h"
+#include "method/EventFile.h"
 #include "method/UserProfile.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
@@ -276,7 +278,33 @@ void Station::ReloadDownloadedMethod() {
   // The whole-file load reloads every channel's programs, events and
   // components as well (a channel naming none gets empty tables).
   LoadMethod(method_.current_control_file, false);
-  if (settings_.Read(kFtpAllowDownloadedCommands) == 0) DropDownloadedCommands(channels_, host_);
+  if (settings_.Read(kFtpAllowDownloadedCommands) != 0) return;
+  const DroppedCommands dropped = DropDownloadedCommands(channels_, host_);
+  if (dropped.count == 0) return;
+  // The downloaded files lose the commands as well: the next load of this
+  // method (a restart, the next acquire, a queue row) would run them
+  // otherwise. Files of the method that did not come from the site stay.
+  const std::vector<std::string>& downloaded = ftp_.downloaded();
+  const auto came_down = [&downloaded](const std::string& path) {
+    for (const std::string& d : downloaded)
+      if (SameFile(d, path)) return true;
+    return false;
+  };
+  const std::string data_dir = method_.overall.data_file_path.str();
+  bool control = false;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = channels_[k];
+    const auto i = static_cast<size_t>(k);
+    control = control || dropped.postrun[i];
+    const std::string events = JoinPath(data_dir, c.event_file.str());
+    if (dropped.events[i] && !c.event_file.empty() && came_down(events))
+      WriteEventFile(c, events, host_);
+    const std::string components = JoinPath(data_dir, c.component_file.str());
+    if (dropped.alarms[i] && !c.component_file.empty() && came_down(components))
+      WriteComponentFile(components, c, false, host_);
+  }
+  if (control && came_down(method_.current_control_file))
+    SaveControlFile(method_ctx_, method_.current_control_file);
 }
 
 void Station::WireQueue() {

@@ -25,7 +25,7 @@ TEST(DownloadedCommandsTest, EveryCommandIsDroppedAndTraced) {
   row.alarm_command_text = "alarm.sh";
   c.components.push_back(row);
 
-  EXPECT_EQ(DropDownloadedCommands(channels, host), 4);
+  EXPECT_EQ(DropDownloadedCommands(channels, host).count, 4);
 
   EXPECT_TRUE(c.postrun_command.str().empty());
   ASSERT_EQ(c.events.size(), 2u);
