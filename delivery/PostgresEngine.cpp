@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "core/NumberText.h"
 #include "delivery/SqlEngine.h"
@@ -25,9 +27,11 @@ std::optional<std::string> ParamText(const SqlValue& v) {
   if (const auto* d = std::get_if<double>(&v)) {
     if (!std::isfinite(*d))
       return std::string(std::isnan(*d) ? "NaN" : *d > 0 ? "Infinity" : "-Infinity");
+    // Not printf: the user's locale (the desktop program takes it) would
+    // write a decimal comma, which the server refuses.
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", *d);
-    return std::string(text);
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, *d);
+    return std::string(text, ec == std::errc() ? end : text);
   }
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   return std::nullopt;

@@ -16,6 +16,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliLogin.h"
+#include "app/cli/RecordJson.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "delivery/ResultsDatabase.h"
@@ -67,7 +68,7 @@ int Init(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (args.json)
-    out << nlohmann::ordered_json{{"database", where.Name()}, {"ready", true}}.dump(2) << "\n";
+    out << JsonText(nlohmann::ordered_json{{"database", where.Name()}, {"ready", true}}) << "\n";
   else
     out << Message(msg::kTablesReady, {where.Name()}) << "\n";
   return 0;
@@ -95,7 +96,7 @@ int Import(const CliArgs& args, std::ostream& out, std::ostream& err) {
       if (args.json) doc.push_back({{"file", path}, {"error", db->error()}});
     }
   }
-  if (args.json) out << doc.dump(2) << "\n";
+  if (args.json) out << JsonText(doc) << "\n";
   return all ? 0 : 1;
 }
 
@@ -117,7 +118,7 @@ int Runs(const CliArgs& args, std::ostream& out, std::ostream& err) {
                      {"sample", r.sample},
                      {"analysis_date", r.analysis_date},
                      {"peaks", r.peaks}});
-    out << doc.dump(2) << "\n";
+    out << JsonText(doc) << "\n";
     return 0;
   }
   out << "ID\tSource\tData file\tSample\tAnalysis date\tPeaks\n";

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -173,6 +174,37 @@ void CheckUserFields(const std::string& name, const std::string& denied) {
                      " characters"};
 }
 
+std::string UserLine(const PermittedUser& u) {
+  return u.name + "," + u.password + "," + u.denied;
+}
+
+// Whether the file at `path` is its TYPE line and exactly these user lines
+// (byte-order mark, CR and empty lines at the end aside).
+bool HoldsOnlyItsUsers(const std::string& path, const std::vector<PermittedUser>& users) {
+  InputFile in;
+  if (!in.Open(path, false)) return false;
+  std::string text(static_cast<size_t>(std::max<int64_t>(in.Size(), 0)), '\0');
+  text.resize(in.Read(text.data(), text.size()));
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::erase(text, '\r');
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() != users.size() + 1 || lines[0] != "<TYPE>=" + std::string(kPermissionsFileType))
+    return false;
+  for (size_t i = 0; i < users.size(); ++i) {
+    const PermittedUser& u = users[i];
+    const std::string& line = lines[i + 1];
+    if (line != UserLine(u) && !(u.denied.empty() && line == u.name + "," + u.password))
+      return false;
+  }
+  return true;
+}
+
 int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const std::string name = args.positional[0];
   const std::optional<std::string> deny = args.Option("deny");
@@ -192,6 +224,15 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
         << (file.problem.empty() ? std::string("not a permissions file") : file.problem) << "\n";
     return 1;
   }
+  // The file is written again from its user list: anything the list does
+  // not hold (further tags, lines after its end, text after a blank) would
+  // be lost without a word.
+  if (file.status == PermissionsStatus::kRead && !HoldsOnlyItsUsers(path, file.users)) {
+    err << "corvantile-cli passwd: " << path
+        << " holds lines or text beyond its user list, which passwd would not keep; "
+           "change it by hand\n";
+    return 1;
+  }
   const std::string password = ReadPassword(err);
   const std::optional<std::string> field = HashPassword(password);
   if (!field) {
@@ -209,6 +250,13 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (added) user = &file.users.emplace_back(PermittedUser{name, {}, {}});
   user->password = *field;
   if (deny) user->denied = *deny;
+  // The reader takes a user line up to its limit only: a longer one would
+  // lose the end of the denied list, opening what it denies.
+  if (Utf16Length(UserLine(*user)) > kUserLineMax) {
+    err << "corvantile-cli passwd: the line of " << user->name << " would be longer than "
+        << kUserLineMax << " characters (its denied list is cut there on reading)\n";
+    return 1;
+  }
   OutputFile output;
   if (!output.Open(ToNativePath(path), "wt")) {
     ReportWriteError(host, output.error(), path);
@@ -217,7 +265,7 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
   TaggedWriter writer(output, path, false, host);
   bool ok = writer.WriteType(kPermissionsFileType);
   for (auto u = file.users.begin(); ok && u != file.users.end(); ++u)
-    ok = writer.WriteBody(u->name + "," + u->password + "," + u->denied + "\n");
+    ok = writer.WriteBody(UserLine(*u) + "\n");
   if (!ok || !writer.Commit()) return 1;
   // A file others may write is refused at login, whatever the umask made it.
   struct stat st {};

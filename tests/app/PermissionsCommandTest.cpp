@@ -148,6 +148,20 @@ TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
     RunCli("passwd --dir " + dir.path() + " " + bad, status, "pw");
     EXPECT_EQ(status, 2) << bad;
   }
+  // A denied list the reader would cut, and a file holding more than its
+  // user list, are refused rather than written in part.
+  out = RunCli("passwd --dir " + dir.path() + " bob --deny " + std::string(200, 'K'), status, "pw");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("longer than 254"), std::string::npos) << out;
+  const std::string kept = test::ReadFileBytes(permissions());
+  test::WriteFileBytes(permissions(), kept + "\r\n# disabled\r\neve,x,\r\n");
+  out = RunCli("passwd --dir " + dir.path() + " bob", status, "pw");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("beyond its user list"), std::string::npos) << out;
+  test::WriteFileBytes(permissions(), "<TYPE>=PERMISSIONS\r\nbob,plain\r\n");  // no third field
+  out = RunCli("passwd --dir " + dir.path() + " bob", status, "new pw");
+  EXPECT_EQ(status, 0) << out;
+
   ::chmod(permissions().c_str(), 0666);
   out = RunCli("passwd --dir " + dir.path() + " carl", status, "pw");
   EXPECT_EQ(status, 1) << out;

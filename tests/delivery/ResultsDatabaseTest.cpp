@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <map>
 #include <set>
 #include <string>
@@ -161,6 +163,24 @@ TEST_P(ResultsDatabaseTest, RunsNumberFromOneAndTheSameFileImportsTwice) {
                             "FROM \"Chromatogram\" WHERE \"ID\" = 2");
   ASSERT_EQ(header.size(), 1u);
   EXPECT_EQ(header[0], (SqlRow{"North Lab", "Ann", "", "QC-7"}));
+}
+
+TEST_P(ResultsDatabaseTest, RealsKeepTheirPointUnderADecimalCommaLocale) {
+  auto db = Open();
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->engine().Execute("CREATE TABLE reals (x double precision)", {}))
+      << db->engine().error();
+  // The desktop program runs in the user's locale; de_DE writes 0,25.
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
+  const SqlValue params[] = {120.4386};
+  const bool inserted = db->engine().Execute(
+      "INSERT INTO reals (x) VALUES (" + db->engine().Placeholder(1) + ")", params);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  ASSERT_TRUE(inserted) << db->engine().error();
+  const auto rows = Query(*db, "SELECT x FROM reals");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::stod(*rows[0][0]), 120.4386);
 }
 
 TEST_P(ResultsDatabaseTest, FileWithoutPeaksMarkerGivesARunWithoutPeaks) {
