@@ -81,6 +81,8 @@ class AutosamplerQueue {
   int passes_done() const { return passes_done_; }
   bool paused() const { return paused_; }
   int wait_state() const { return wait_state_; }
+  // A row's run did not start since the last Begin (in any pass).
+  bool start_failed() const { return start_failed_; }
   void set_wait_state(int state) { wait_state_ = state; }
   bool running() const { return state_ == kQueueRunning; }
   bool reprocessing() const { return running() && settings.reprocess; }
@@ -103,6 +105,10 @@ class AutosamplerQueue {
   bool AdvanceQueue();
   // Loads row `row` (1-based). False when it is beyond `last_row` or the list.
   bool LoadQueueRow(int row);
+  // The command-line start: Begin when the queue file was `loaded`. A start
+  // that runs nothing ends an unattended program, as nobody is there to
+  // start it again.
+  bool BeginFromCommandLine(bool loaded);
   // Every acquisition tick while the queue is active.
   void QueueTick();
   // The Continue button of a pause for review.
@@ -110,6 +116,10 @@ class AutosamplerQueue {
   // The acquisition's ending of queue mode (a run stopped without post-run).
   void EndQueueMode();
 
+  // Inserts `rows` before index `at` (0-based; the end at most). Rows put
+  // at or before the running row move it down with them, so that no row is
+  // run twice or skipped.
+  void InsertRows(int at, const std::vector<QueueEntry>& rows);
   // Removes row `row` (1-based), except the running one; the running row
   // keeps its place in the list. False when refused or out of range.
   bool DeleteRow(int row);
@@ -120,6 +130,9 @@ class AutosamplerQueue {
 
  private:
   bool StartRow();
+  void ReprocessRow();
+  void Refuse(const std::string& text);
+  void EndProgram();
   void EndWithFailedStart();
   void ClearRestartReferences();
   void Changed();
@@ -132,6 +145,10 @@ class AutosamplerQueue {
   bool paused_ = false;
   int wait_state_ = 0;
   bool in_step_ = false;
+  // Reprocessing: the loaded row's chromatogram did not read.
+  bool row_unreadable_ = false;
+  bool program_ended_ = false;
+  bool start_failed_ = false;
 };
 
 }  // namespace corv
