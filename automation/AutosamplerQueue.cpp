@@ -146,6 +146,7 @@ void AutosamplerQueue::ReprocessRow() {
   acq_.channels[0].postrun_cycle_reference = std::max<int64_t>(ReadClock(acq_), 1);
   acq_.host.Notice(Message(kRowDataUnreadable, {int64_t{current_row_}, entry.data_file.str()}),
                    kFileNoticeSeconds);
+  CallHook(hooks.row_not_read, current_row_);
 }
 
 bool AutosamplerQueue::StopQueue() {

@@ -60,6 +60,9 @@ struct QueueHooks {
   // Reprocessing: reads a stored chromatogram into channel 1; false when it
   // could not be read.
   std::function<bool(const std::string& path)> load_data_file;
+  // Reprocessing: row `row` (1-based) was not processed, as its chromatogram
+  // did not read.
+  std::function<void(int row)> row_not_read;
   // The queue has ended by itself and the program runs unattended.
   std::function<void()> end_program;
   // Rows, state or counters changed: the queue window redraws.
@@ -92,10 +95,13 @@ class AutosamplerQueue {
   // The Start button and the command-line start: passes back to 0, a delay
   // of 0 or less becomes kDefaultQueueDelay, then StartQueue.
   bool Begin();
-  // Refused with a warning while a channel runs or when the list is empty.
-  // Loads the first row and starts its run (or waits for the remote start,
-  // or runs channel 1's post-run actions when reprocessing). False when
-  // the queue did not start; it is idle then.
+  // Refused with a warning (unattended, a self-closing notice) while a
+  // channel runs or when the list is empty, and with a notice when the
+  // first row is past the list or the last row. Loads the first row and
+  // starts its run (or waits for the remote start, or runs channel 1's
+  // post-run actions when reprocessing; a row whose chromatogram does not
+  // read is reported instead). False when the queue did not start; it is
+  // idle then.
   bool StartQueue();
   // Refused with a warning when idle. Stops a running group 0 with its
   // post-run actions, so that nothing acquired is lost.

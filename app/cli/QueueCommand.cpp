@@ -121,19 +121,15 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   };
   // Reprocessing: a row whose chromatogram does not read is not processed,
   // so no post-run outcome reports it; it fails here.
-  const auto load_data_file = hooks.load_data_file;
-  hooks.load_data_file = [&, load_data_file](const std::string& name) {
-    const bool loaded = load_data_file(name);
-    if (!loaded) {
-      RowRun r;
-      r.row = queue.current_row();
-      r.control_file = queue.entries[static_cast<size_t>(r.row - 1)].control_file.str();
-      r.method_missing = missing_rows.count(r.row) > 0;
-      r.unreadable_data = name;
-      if (!args.json) PrintRow(r, out);
-      rows.push_back(std::move(r));
-    }
-    return loaded;
+  hooks.row_not_read = [&](int row) {
+    RowRun r;
+    r.row = row;
+    const QueueEntry& entry = queue.entries[static_cast<size_t>(row - 1)];
+    r.control_file = entry.control_file.str();
+    r.method_missing = missing_rows.count(row) > 0;
+    r.unreadable_data = entry.data_file.empty() ? std::string("(none)") : entry.data_file.str();
+    if (!args.json) PrintRow(r, out);
+    rows.push_back(std::move(r));
   };
   RunHooks& run_hooks = station.acquisition().hooks;
   const auto run_postrun = run_hooks.run_postrun;
