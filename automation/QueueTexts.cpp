@@ -82,7 +82,8 @@ void RegisterQueueTexts() {
         {kPrinting, "Printing autosampler queue", "正在打印自动进样队列"},
         {kRowDataUnreadable, "Row %d: chromatogram %s could not be read",
          "第 %d 行: 无法读取色谱图 %s"},
-        {kNoRowToRun, "Start row %d is not among the rows to run: the autosampler queue did not start",
+        {kNoRowToRun,
+         "Start row %d is not among the rows to run: the autosampler queue did not start",
          "开始行 %d 不在要运行的行中: 自动进样队列未启动"},
         {kUnwritableName,
          "Row %d: the file name %s has a comma or a character other than printable ASCII, "

@@ -292,8 +292,7 @@ void Station::WireQueue() {
 }
 
 bool Station::StartQueueFile(const std::string& path) {
-  return queue_.BeginFromCommandLine(
-      LoadQueueFile(path, queue_.entries, queue_.settings, host_));
+  return queue_.BeginFromCommandLine(LoadQueueFile(path, queue_.entries, queue_.settings, host_));
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -142,8 +142,9 @@ TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
   std::string bad = test::ReadFileBytes(dir.File("S1.CON"));
   Replace(bad, "<CHANNEL 1 TIME>=20", "<CHANNEL 1 TIME>=0");
   test::WriteFileBytes(dir.File("BAD.CON"), bad);
-  test::WriteFileBytes(dir.File("TWO.QUE"), "<TYPE>=AUTOSAMPLER\n<RESTART>=1\n<REPEAT>=2\n"
-                                            "<DELAY>=20\nS1.CON,X.CHR\nS2.CON,X.CHR\n");
+  test::WriteFileBytes(dir.File("TWO.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<RESTART>=1\n<REPEAT>=2\n"
+                       "<DELAY>=20\nS1.CON,X.CHR\nS2.CON,X.CHR\n");
   // Row 1's method is replaced once row 2 has saved its run, well before the
   // second pass loads it again.
   const std::string swap = "(for i in $(seq 1200); do [ -e " + dir.File("S2.CHR") +

@@ -173,8 +173,7 @@ TEST(QueueFileTest, SaveRefusesNamesTheReaderCannotTakeBack) {
     EXPECT_FALSE(FileExists(path));
   }
   const std::vector<std::string> keepable = {"", "*", "/data/RUN 1.CHR", std::string(256, 'L')};
-  for (const std::string& name : keepable)
-    EXPECT_TRUE(QueueNameKeepable(name)) << name;
+  for (const std::string& name : keepable) EXPECT_TRUE(QueueNameKeepable(name)) << name;
 }
 
 }  // namespace

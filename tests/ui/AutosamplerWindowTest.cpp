@@ -202,8 +202,9 @@ TEST_F(AutosamplerWindowTest, AddingWhileTheQueueRuns) {
 // Save refuses a queue that has one; without a data folder a data file
 // outside the current folder keeps its folder.
 TEST_F(AutosamplerWindowTest, AddRefusesNamesTheQueueFileCannotKeep) {
-  corv::test::WriteFileBytes(dir.File("NOPATH.CON"),
-                             "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 FILE>=X.CHR\r\n");
+  corv::test::WriteFileBytes(
+      dir.File("NOPATH.CON"),
+      "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 FILE>=X.CHR\r\n");
   AutosamplerWindow w(station, nullptr);
   std::string control = dir.File("A,B.CON");
   std::string data;
