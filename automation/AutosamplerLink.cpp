@@ -1,5 +1,8 @@
 #include "automation/AutosamplerLink.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "acquisition/SerialPorts.h"
 #include "core/Messages.h"
 #include "method/ControlFile.h"
@@ -33,6 +36,13 @@ SerialResult OpenInstrumentPort(SerialPort& port, const SettingsFile& settings, 
   const std::string device = ComPortDevice(settings, com);
   if (device.empty()) return SerialResult{false, "no device for COM" + std::to_string(com)};
   return port.Open(device, kInstrumentLine);
+}
+
+int InstrumentFlushTimeoutMs(size_t bytes) {
+  constexpr int64_t kMarginMs = 1000;
+  const int64_t baud = kInstrumentLine.baud;
+  const int64_t wire_ms = (static_cast<int64_t>(bytes) * 10 * 1000 + baud - 1) / baud;
+  return static_cast<int>(std::min<int64_t>(wire_ms + kMarginMs, INT32_MAX));
 }
 
 std::string AutosamplerWireForm(std::string_view script) {
@@ -82,7 +92,7 @@ void AutosamplerLink::SendAutosamplerScript(std::string_view script) {
   // The trace shows the commands without the line end that closes them.
   host_.Trace("Writing autosampler command [" + wire.substr(0, wire.size() - 2) + "]");
   SerialResult r = port_.Write(wire, kWriteTimeoutMs);
-  if (r) r = port_.Flush(kWriteTimeoutMs);
+  if (r) r = port_.Flush(InstrumentFlushTimeoutMs(wire.size()));
   if (!r) Fail(r.error);
 }
 

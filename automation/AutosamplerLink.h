@@ -8,6 +8,7 @@
 // Open and write failures show the 5-second serial-port notice and never
 // stop a run, the queue or the event table.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ inline constexpr int kAutosamplerPortError = 9560;  // "Autosampler serial port 
 // The line of the autosampler and of the WITS output: 9600 baud, 8 data
 // bits, no parity, one stop bit (no flow control, as every SerialPort).
 inline constexpr SerialLine kInstrumentLine{9600, 8, Parity::None, 1};
+
+// How long a flush of `bytes` may take on the instrument line: their time on
+// the wire (ten bits a byte, rounded up to the millisecond) and a second
+// more, so that a long script is not taken for a dead port.
+int InstrumentFlushTimeoutMs(size_t bytes);
 
 // Opens COM `com` as the settings file maps it, with the instrument line; a
 // number no device has fails.

@@ -36,19 +36,42 @@ void AutosamplerQueue::ClearRestartReferences() {
     if (c.group == group) c.postrun_cycle_reference = 0;
 }
 
+// Unattended, a warning would wait for a click nobody gives.
+void AutosamplerQueue::Refuse(const std::string& text) {
+  if (acq_.host.unattended())
+    acq_.host.Notice(text, kFileNoticeSeconds);
+  else
+    acq_.host.Warn(text);
+}
+
+void AutosamplerQueue::EndProgram() {
+  if (!acq_.host.unattended() || program_ended_) return;
+  program_ended_ = true;
+  CallHook(hooks.end_program);
+}
+
+bool AutosamplerQueue::BeginFromCommandLine(bool loaded) {
+  program_ended_ = false;
+  const bool started = loaded && Begin();
+  if (!started && state_ == kQueueIdle) EndProgram();
+  return started;
+}
+
 bool AutosamplerQueue::Begin() {
   passes_done_ = 0;
+  program_ended_ = false;
+  start_failed_ = false;
   if (settings.delay <= 0) settings.delay = kDefaultQueueDelay;
   return StartQueue();
 }
 
 bool AutosamplerQueue::StartQueue() {
   if (acq_.channels.AnyChannelRunning()) {
-    acq_.host.Warn(LookupString(kChannelRunning));
+    Refuse(LookupString(kChannelRunning));
     return false;
   }
   if (entries.empty()) {
-    acq_.host.Warn(LookupString(kQueueEmpty));
+    Refuse(LookupString(kQueueEmpty));
     return false;
   }
   acq_.cycle_count[0] = 0;
@@ -62,14 +85,15 @@ bool AutosamplerQueue::StartQueue() {
     // A start row beyond the list (or beyond the last row) runs nothing.
     state_ = kQueueIdle;
     Changed();
+    acq_.host.Notice(Message(kNoRowToRun, {int64_t{current_row_}}), kFileNoticeSeconds);
     return false;
   }
   Changed();
   if (settings.reprocess) {
-    if (settings.pause_for_review) {
+    if (settings.pause_for_review && !row_unreadable_) {
       paused_ = true;
     } else {
-      CallHook(acq_.hooks.run_postrun, 0);
+      ReprocessRow();
     }
     Changed();
     return true;
@@ -100,12 +124,29 @@ bool AutosamplerQueue::StartRow() {
 }
 
 void AutosamplerQueue::EndWithFailedStart() {
+  start_failed_ = true;
   ClearRestartReferences();
   state_ = kQueueIdle;
   wait_state_ = 0;
   acq_.host.Notice(Message(kRowDidNotStart, {int64_t{current_row_}}), kFileNoticeSeconds);
   Changed();
-  if (acq_.host.unattended()) CallHook(hooks.end_program);
+  EndProgram();
+}
+
+// Reprocessing the loaded row. One whose chromatogram did not read is only
+// reported: its post-run actions would save an empty chromatogram over the
+// stored one and report a run that was never processed. It still counts as
+// done, so the next row follows after the delay.
+void AutosamplerQueue::ReprocessRow() {
+  if (!row_unreadable_) {
+    CallHook(acq_.hooks.run_postrun, 0);
+    return;
+  }
+  const QueueEntry& entry = entries[static_cast<size_t>(current_row_ - 1)];
+  acq_.channels[0].postrun_cycle_reference = std::max<int64_t>(ReadClock(acq_), 1);
+  acq_.host.Notice(Message(kRowDataUnreadable, {int64_t{current_row_}, entry.data_file.str()}),
+                   kFileNoticeSeconds);
+  CallHook(hooks.row_not_read, current_row_);
 }
 
 bool AutosamplerQueue::StopQueue() {
@@ -138,9 +179,11 @@ bool AutosamplerQueue::LoadQueueRow(int row) {
       if (acq_.channels[k].group == 0) CallHook(hooks.load_channel_files, k);
   }
   if (!entry.data_file.empty()) first.data_file = entry.data_file.str();
+  row_unreadable_ = false;
   if (settings.reprocess) {
     const bool loaded = !entry.data_file.empty() && hooks.load_data_file &&
                         hooks.load_data_file(entry.data_file.str());
+    row_unreadable_ = !loaded;
     if (!loaded) FreeSampleBuffer(first);
     acq_.host.RequestRedraw(0);
   }
@@ -158,10 +201,12 @@ bool AutosamplerQueue::AdvanceQueue() {
     if (settings.restart && !settings.reprocess &&
         !(settings.repeat > 0 && passes_done_ >= settings.repeat))
       StartQueue();
-    if (acq_.host.unattended() && state_ == kQueueIdle) CallHook(hooks.end_program);
+    if (state_ == kQueueIdle) EndProgram();
     return false;
   }
-  if (settings.wait_for_remote_start) wait_state_ = 2;
+  // A remote start while reprocessing would acquire over the chromatogram
+  // being processed.
+  if (settings.wait_for_remote_start && !settings.reprocess) wait_state_ = 2;
   Changed();
   return true;
 }
@@ -181,11 +226,11 @@ void AutosamplerQueue::QueueTick() {
     if (!busy && !paused_ && delay_passed) {
       first.postrun_cycle_reference = 0;
       if (AdvanceQueue()) {
-        if (settings.pause_for_review) {
+        if (settings.pause_for_review && !row_unreadable_) {
           paused_ = true;
           Changed();
         } else {
-          CallHook(acq_.hooks.run_postrun, 0);
+          ReprocessRow();
         }
       }
     }
@@ -217,6 +262,13 @@ void AutosamplerQueue::EndQueueMode() {
   state_ = kQueueIdle;
   wait_state_ = 0;
   paused_ = false;
+  Changed();
+}
+
+void AutosamplerQueue::InsertRows(int at, const std::vector<QueueEntry>& rows) {
+  at = std::clamp(at, 0, static_cast<int>(entries.size()));
+  entries.insert(entries.begin() + at, rows.begin(), rows.end());
+  if (running() && at < current_row_) current_row_ += static_cast<int>(rows.size());
   Changed();
 }
 

@@ -60,6 +60,9 @@ struct QueueHooks {
   // Reprocessing: reads a stored chromatogram into channel 1; false when it
   // could not be read.
   std::function<bool(const std::string& path)> load_data_file;
+  // Reprocessing: row `row` (1-based) was not processed, as its chromatogram
+  // did not read.
+  std::function<void(int row)> row_not_read;
   // The queue has ended by itself and the program runs unattended.
   std::function<void()> end_program;
   // Rows, state or counters changed: the queue window redraws.
@@ -81,6 +84,8 @@ class AutosamplerQueue {
   int passes_done() const { return passes_done_; }
   bool paused() const { return paused_; }
   int wait_state() const { return wait_state_; }
+  // A row's run did not start since the last Begin (in any pass).
+  bool start_failed() const { return start_failed_; }
   void set_wait_state(int state) { wait_state_ = state; }
   bool running() const { return state_ == kQueueRunning; }
   bool reprocessing() const { return running() && settings.reprocess; }
@@ -90,10 +95,13 @@ class AutosamplerQueue {
   // The Start button and the command-line start: passes back to 0, a delay
   // of 0 or less becomes kDefaultQueueDelay, then StartQueue.
   bool Begin();
-  // Refused with a warning while a channel runs or when the list is empty.
-  // Loads the first row and starts its run (or waits for the remote start,
-  // or runs channel 1's post-run actions when reprocessing). False when
-  // the queue did not start; it is idle then.
+  // Refused with a warning (unattended, a self-closing notice) while a
+  // channel runs or when the list is empty, and with a notice when the
+  // first row is past the list or the last row. Loads the first row and
+  // starts its run (or waits for the remote start, or runs channel 1's
+  // post-run actions when reprocessing; a row whose chromatogram does not
+  // read is reported instead). False when the queue did not start; it is
+  // idle then.
   bool StartQueue();
   // Refused with a warning when idle. Stops a running group 0 with its
   // post-run actions, so that nothing acquired is lost.
@@ -103,6 +111,10 @@ class AutosamplerQueue {
   bool AdvanceQueue();
   // Loads row `row` (1-based). False when it is beyond `last_row` or the list.
   bool LoadQueueRow(int row);
+  // The command-line start: Begin when the queue file was `loaded`. A start
+  // that runs nothing ends an unattended program, as nobody is there to
+  // start it again.
+  bool BeginFromCommandLine(bool loaded);
   // Every acquisition tick while the queue is active.
   void QueueTick();
   // The Continue button of a pause for review.
@@ -110,6 +122,10 @@ class AutosamplerQueue {
   // The acquisition's ending of queue mode (a run stopped without post-run).
   void EndQueueMode();
 
+  // Inserts `rows` before index `at` (0-based; the end at most). Rows put
+  // at or before the running row move it down with them, so that no row is
+  // run twice or skipped.
+  void InsertRows(int at, const std::vector<QueueEntry>& rows);
   // Removes row `row` (1-based), except the running one; the running row
   // keeps its place in the list. False when refused or out of range.
   bool DeleteRow(int row);
@@ -120,6 +136,9 @@ class AutosamplerQueue {
 
  private:
   bool StartRow();
+  void ReprocessRow();
+  void Refuse(const std::string& text);
+  void EndProgram();
   void EndWithFailedStart();
   void ClearRestartReferences();
   void Changed();
@@ -132,6 +151,10 @@ class AutosamplerQueue {
   bool paused_ = false;
   int wait_state_ = 0;
   bool in_step_ = false;
+  // Reprocessing: the loaded row's chromatogram did not read.
+  bool row_unreadable_ = false;
+  bool program_ended_ = false;
+  bool start_failed_ = false;
 };
 
 }  // namespace corv

@@ -73,6 +73,20 @@ std::optional<QueueEntry> ParseQueueLine(std::string_view line) {
   return entry;
 }
 
+bool QueueNameKeepable(std::string_view name) {
+  if (name.size() > kQueueFieldMax) return false;
+  for (char c : name)
+    if (!IsFieldChar(c)) return false;
+  return true;
+}
+
+UnkeepableName FirstUnkeepableName(const std::vector<QueueEntry>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (const std::string_view name : {entries[i].control_file.str(), entries[i].data_file.str()})
+      if (!QueueNameKeepable(name)) return {static_cast<int>(i + 1), std::string(name)};
+  return {};
+}
+
 std::string FormatQueueLine(const QueueEntry& entry) {
   const std::string_view control =
       entry.control_file.empty() ? std::string_view("*") : entry.control_file.str();
@@ -138,6 +152,11 @@ bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
 
 bool SaveQueueFile(const std::string& path, const std::vector<QueueEntry>& entries,
                    const QueueSettings& settings, Host& host) {
+  queue_text::RegisterQueueTexts();
+  if (const UnkeepableName bad = FirstUnkeepableName(entries); bad.row > 0) {
+    host.Warn(Message(queue_text::kUnwritableName, {int64_t{bad.row}, std::string_view(bad.name)}));
+    return false;
+  }
   host.Trace("Saving autosampler queue " + path + "...");
   OutputFile file;
   if (!file.Open(ToNativePath(path), "wt")) {

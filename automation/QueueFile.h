@@ -41,6 +41,18 @@ inline constexpr size_t kQueueFieldMax = 256;
 // field, no comma after it or a field longer than 256.
 std::optional<QueueEntry> ParseQueueLine(std::string_view line);
 
+// Whether a control or data file name reads back from a body line as it
+// was written: at most 256 characters, printable ASCII other than the comma.
+bool QueueNameKeepable(std::string_view name);
+
+// The first row (1-based) with a name that QueueNameKeepable refuses, and
+// that name; row 0 when every row can be written.
+struct UnkeepableName {
+  int row = 0;
+  std::string name;
+};
+UnkeepableName FirstUnkeepableName(const std::vector<QueueEntry>& entries);
+
 // The body line of a row, ending "\r\n".
 std::string FormatQueueLine(const QueueEntry& entry);
 
@@ -61,7 +73,9 @@ bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
                    QueueSettings& settings, Host& host);
 
 // Writes the queue to `path` through a temporary file. False after the
-// write-error notice; the previous file stays.
+// write-error notice; the previous file stays. A queue with a name the
+// reader could not take back is refused with a warning naming the row and
+// the name, and nothing is written: the saved queue would load short.
 bool SaveQueueFile(const std::string& path, const std::vector<QueueEntry>& entries,
                    const QueueSettings& settings, Host& host);
 

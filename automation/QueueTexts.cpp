@@ -80,6 +80,15 @@ void RegisterQueueTexts() {
         {kDataFilter, "Chromatogram files(*.CHR *.ASC)", "色谱图文件(*.CHR *.ASC)"},
         {kPrintHeads, "Row|Control file|Data file", "行|控制文件|数据文件"},
         {kPrinting, "Printing autosampler queue", "正在打印自动进样队列"},
+        {kRowDataUnreadable, "Row %d: chromatogram %s could not be read",
+         "第 %d 行: 无法读取色谱图 %s"},
+        {kNoRowToRun,
+         "Start row %d is not among the rows to run: the autosampler queue did not start",
+         "开始行 %d 不在要运行的行中: 自动进样队列未启动"},
+        {kUnwritableName,
+         "Row %d: the file name %s has a comma or a character other than printable ASCII, "
+         "which an autosampler queue file cannot keep",
+         "第 %d 行: 文件名 %s 含有逗号或可打印 ASCII 以外的字符, 自动进样队列文件无法保存"},
     });
     return true;
   }();

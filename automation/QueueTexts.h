@@ -58,6 +58,10 @@ inline constexpr int kControlFilter = 9546;   // "Control files(*.CON)"
 inline constexpr int kDataFilter = 9547;      // "Chromatogram files(*.CHR *.ASC)"
 inline constexpr int kPrintHeads = 9548;      // "Row|Control file|Data file"
 inline constexpr int kPrinting = 9549;        // "Printing autosampler queue"
+// Numbers after the window's texts (9550.. belong to other parts).
+inline constexpr int kRowDataUnreadable = 9570;  // "Row %d: chromatogram %s could not be read"
+inline constexpr int kNoRowToRun = 9571;         // "Start row %d is not among the rows to run..."
+inline constexpr int kUnwritableName = 9572;     // "Row %d: the name %s cannot be kept..."
 
 // The labels of a text that holds several, in order.
 std::vector<std::string> Labels(int number);

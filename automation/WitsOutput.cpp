@@ -77,7 +77,7 @@ bool WitsOutput::EnsureWitsPort() {
 
 bool WitsOutput::Send(std::string_view bytes) {
   SerialResult r = port_.Write(bytes, kWriteTimeoutMs);
-  if (r) r = port_.Flush(kWriteTimeoutMs);
+  if (r) r = port_.Flush(InstrumentFlushTimeoutMs(bytes.size()));
   if (r) return true;
   // A line that stopped taking data (an adapter pulled out) is opened again
   // by the next send rather than failing for the rest of the session.

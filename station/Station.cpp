@@ -320,8 +320,7 @@ void Station::WireQueue() {
 }
 
 bool Station::StartQueueFile(const std::string& path) {
-  if (!LoadQueueFile(path, queue_.entries, queue_.settings, host_)) return false;
-  return queue_.Begin();
+  return queue_.BeginFromCommandLine(LoadQueueFile(path, queue_.entries, queue_.settings, host_));
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -111,7 +111,8 @@ class Station {
 
   // The queue named on the command line: loads the queue file and starts it
   // as the Start button does. False when the file could not be read or the
-  // queue did not start (the host has shown why).
+  // queue did not start (the host has shown why); an unattended program then
+  // ends.
   bool StartQueueFile(const std::string& path);
 
   // Loads a control file for all channels, with the component files' curves,

@@ -50,8 +50,7 @@ bool RunAutosamplerCommand(MainWindow& window, Station& station, int id) {
 
 bool StartQueueInWindow(MainWindow& window, Station& station, const std::string& queue_file) {
   AutosamplerWindow* w = Open(window, station);
-  if (!w->LoadFile(queue_file)) return false;
-  const bool started = station.queue().Begin();
+  const bool started = station.queue().BeginFromCommandLine(w->LoadFile(queue_file));
   w->ReadControlsFromQueue();
   w->Refresh();
   return started;

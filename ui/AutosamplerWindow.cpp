@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "automation/QueueFile.h"
 #include "automation/QueuePrint.h"
@@ -309,12 +311,23 @@ void AutosamplerWindow::StartStop() {
 }
 
 std::string AutosamplerWindow::DataName(const std::string& chosen) const {
-  // Names in the data folder are kept short, as the control file has them.
-  const std::string dir = station_.method().overall.data_file_path.str();
-  const std::string folder = FolderPart(chosen);
-  if (dir.empty() || JoinPath(dir, FileNamePart(chosen)) == chosen || folder.empty())
-    return FileNamePart(chosen);
+  // Names in the data folder are kept short, as the control file has them;
+  // without a data folder a short name means the current folder, so a file
+  // elsewhere keeps its own.
+  std::string dir = station_.method().overall.data_file_path.str();
+  if (dir.empty()) {
+    std::error_code error;
+    dir = std::filesystem::current_path(error).string();
+  }
+  const std::string name = FileNamePart(chosen);
+  if (FolderPart(chosen).empty() || JoinPath(dir, name) == chosen) return name;
   return chosen;
+}
+
+bool AutosamplerWindow::Keepable(int row, const std::string& name) const {
+  if (QueueNameKeepable(name)) return true;
+  station_.host().Warn(Message(qt::kUnwritableName, {int64_t{row}, std::string_view(name)}));
+  return false;
 }
 
 bool AutosamplerWindow::EditEntry() {
@@ -324,28 +337,29 @@ bool AutosamplerWindow::EditEntry() {
 }
 
 void AutosamplerWindow::Add() {
+  AutosamplerQueue& q = station_.queue();
+  // Loading the row's method would reach the channels of the running row.
+  if (q.running()) return;
   AutosamplerFileSeams& seams = AutosamplerSeams();
-  const std::string dir = station_.method().overall.data_file_path.str();
+  const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
   const std::string con =
       seams.control_file ? seams.control_file(this, "")
                          : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
-  if (con.empty() || !station_.LoadMethod(con, true)) return;
+  if (con.empty() || !Keepable(at + 1, con) || !station_.LoadMethod(con, true)) return;
   Channel& first = station_.channels()[0];
   const std::string proposed = JoinPath(station_.method().overall.data_file_path.str(),
                                         first.data_file.str());
   const std::string data = seams.data_file
                                ? seams.data_file(this, proposed)
                                : AskFile(this, qt::kEnterData, qt::kDataFilter, proposed, true);
-  if (data.empty()) return;
+  if (data.empty() || !Keepable(at + 1, DataName(data))) return;
   first.data_file = DataName(data);
   if (!EditEntry()) return;
   SaveControlFile(station_.method_context(), con);
   QueueEntry entry;
   entry.control_file = con;
   entry.data_file = first.data_file.str();
-  std::vector<QueueEntry>& entries = station_.queue().entries;
-  const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(entries.size());
-  entries.insert(entries.begin() + at, entry);
+  q.InsertRows(at, {entry});
   Refresh();
   list_->setCurrentRow(at);
 }
@@ -353,10 +367,12 @@ void AutosamplerWindow::Add() {
 void AutosamplerWindow::AddMultiple() {
   AutosamplerFileSeams& seams = AutosamplerSeams();
   const std::string dir = station_.method().overall.data_file_path.str();
+  AutosamplerQueue& q = station_.queue();
+  const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
   const std::string con =
       seams.control_file ? seams.control_file(this, "")
                          : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
-  if (con.empty()) return;
+  if (con.empty() || !Keepable(at + 1, con)) return;
   std::vector<std::string> files;
   if (seams.data_files) {
     files = seams.data_files(this, dir);
@@ -366,14 +382,16 @@ void AutosamplerWindow::AddMultiple() {
                                                           QFileDialog::DontUseNativeDialog))
       files.push_back(S(f));
   }
-  std::vector<QueueEntry>& entries = station_.queue().entries;
-  int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(entries.size());
+  std::vector<QueueEntry> rows;
   for (const std::string& f : files) {
     QueueEntry entry;
     entry.control_file = con;
-    entry.data_file = DataName(f);
-    entries.insert(entries.begin() + at++, entry);
+    const std::string name = DataName(f);
+    if (!Keepable(at + 1 + static_cast<int>(rows.size()), name)) continue;
+    entry.data_file = name;
+    rows.push_back(entry);
   }
+  q.InsertRows(at, rows);
   Refresh();
 }
 

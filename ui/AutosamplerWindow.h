@@ -103,6 +103,9 @@ class AutosamplerWindow : public QDialog {
   int SelectedRow() const;  // 0-based, -1 for none or the end marker
   bool EditEntry();
   std::string DataName(const std::string& chosen) const;
+  // Warns and answers false when the queue file could not keep `name`,
+  // which would stand at row `row` (1-based).
+  bool Keepable(int row, const std::string& name) const;
 
   Station& station_;
   std::string queue_path_;

@@ -41,6 +41,7 @@ struct RowRun {
   std::string control_file;
   PostrunOutputs outputs;
   bool method_missing = false;
+  std::string unreadable_data;  // reprocessing: the chromatogram that did not read
   bool complete = false;
 };
 
@@ -52,6 +53,7 @@ nlohmann::ordered_json RowJson(const RowRun& r) {
           {"results_file", r.outputs.results_path},
           {"results_log", r.outputs.log_path},
           {"control_file_missing", r.method_missing},
+          {"data_file_unreadable", !r.unreadable_data.empty()},
           {"complete", r.complete}};
 }
 
@@ -59,7 +61,10 @@ void PrintRow(const RowRun& r, std::ostream& out) {
   out << "row " << r.row << " channel " << r.channel + 1 << ": "
       << (r.control_file.empty() ? std::string("(method loaded)") : r.control_file);
   if (r.method_missing) out << " (control file NOT found)";
-  if (!r.complete) out << " (a post-run file was NOT written)";
+  if (!r.unreadable_data.empty())
+    out << " (chromatogram " << r.unreadable_data << " could NOT be read: not processed)";
+  else if (!r.complete)
+    out << " (a post-run file was NOT written)";
   out << "\n";
   if (!r.outputs.data_path.empty()) out << "  data file:    " << r.outputs.data_path << "\n";
   if (!r.outputs.results_path.empty()) out << "  results file: " << r.outputs.results_path << "\n";
@@ -114,6 +119,18 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!loaded) missing_rows.insert(queue.current_row());
     return loaded;
   };
+  // Reprocessing: a row whose chromatogram does not read is not processed,
+  // so no post-run outcome reports it; it fails here.
+  hooks.row_not_read = [&](int row) {
+    RowRun r;
+    r.row = row;
+    const QueueEntry& entry = queue.entries[static_cast<size_t>(row - 1)];
+    r.control_file = entry.control_file.str();
+    r.method_missing = missing_rows.count(row) > 0;
+    r.unreadable_data = entry.data_file.empty() ? std::string("(none)") : entry.data_file.str();
+    if (!args.json) PrintRow(r, out);
+    rows.push_back(std::move(r));
+  };
   RunHooks& run_hooks = station.acquisition().hooks;
   const auto run_postrun = run_hooks.run_postrun;
   run_hooks.run_postrun = [&, run_postrun](int channel) {
@@ -151,7 +168,8 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const int passes = queue.passes_done();
   station.ShutDown();
 
-  bool complete = started && passes > 0 && !rows.empty();
+  // A row that did not start in a later pass leaves every recorded row complete.
+  bool complete = started && passes > 0 && !rows.empty() && !queue.start_failed();
   for (const RowRun& r : rows) complete = complete && r.complete;
   if (args.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -110,5 +110,55 @@ TEST(QueueCommandTest, MissingMethodAndUnreadableQueueFail) {
   EXPECT_NE(none.find("File NONE.QUE not found"), std::string::npos) << none;
 }
 
+// Reprocessing rows whose chromatograms do not read: neither is processed
+// (the unreadable one is not written over), the queue goes on to its end,
+// and the exit status fails.
+TEST(QueueCommandTest, ReprocessingAnUnreadableChromatogramFails) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  test::WriteFileBytes(dir.File("S1.CHR"), "not a chromatogram");
+  test::WriteFileBytes(dir.File("TWO.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<DELAY>=20\nS1.CON,X.CHR\nS2.CON,X.CHR\n");
+  int status = -1;
+  const std::string out = Queue(dir, "TWO.QUE --reprocess", status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("row 1 channel 1: S1.CON (chromatogram S1.CHR could NOT be read"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("row 2 channel 1: S2.CON (chromatogram S2.CHR could NOT be read"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("S1.CHR")), "not a chromatogram");
+  for (const char* none : {"S1.RES", "S2.CHR", "S2.RES", "DEMO.LOG"})
+    EXPECT_FALSE(std::filesystem::exists(dir.File(none))) << none;
+}
+
+// With restart on, a row that does not start in the second pass (its
+// method has lost its run length after the first) fails the exit status.
+TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  std::string bad = test::ReadFileBytes(dir.File("S1.CON"));
+  Replace(bad, "<CHANNEL 1 TIME>=20", "<CHANNEL 1 TIME>=0");
+  test::WriteFileBytes(dir.File("BAD.CON"), bad);
+  test::WriteFileBytes(dir.File("TWO.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<RESTART>=1\n<REPEAT>=2\n"
+                       "<DELAY>=20\nS1.CON,X.CHR\nS2.CON,X.CHR\n");
+  // Row 1's method is replaced once row 2 has saved its run, well before the
+  // second pass loads it again.
+  const std::string swap = "(for i in $(seq 1200); do [ -e " + dir.File("S2.CHR") +
+                           " ] && break; sleep 0.05; done; cp " + dir.File("BAD.CON") + " " +
+                           dir.File("S1.CON") + ") & ";
+  int status = -1;
+  const std::string out = RunProgram(swap + "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                                         " timeout 120 " CORV_CLI_PATH " queue TWO.QUE --dir " +
+                                         dir.path() + " 2>&1; rc=$?; wait; exit $rc",
+                                     status);
+  ASSERT_NE(status, 0) << out;
+  EXPECT_NE(out.find("row 2 channel 1: S2.CON"), std::string::npos) << out;
+  EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace corv

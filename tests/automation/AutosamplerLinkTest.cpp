@@ -154,3 +154,19 @@ TEST_F(AutosamplerLinkTest, AStationWithoutSerialOutputsLeavesThePortsAlone) {
 
 }  // namespace
 }  // namespace corv
+
+namespace corv {
+namespace {
+
+// A flush waits for the bytes' time on a 9600-baud line plus a second, so
+// the longest script (1999 bytes, over two seconds) is not a port error.
+TEST(InstrumentFlushTimeoutTest, GrowsWithTheBytesOnTheWire) {
+  const struct {
+    size_t bytes;
+    int timeout_ms;
+  } cases[] = {{0, 1000}, {2, 1003}, {960, 2000}, {1999, 3083}, {9600, 11000}};
+  for (const auto& c : cases) EXPECT_EQ(InstrumentFlushTimeoutMs(c.bytes), c.timeout_ms) << c.bytes;
+}
+
+}  // namespace
+}  // namespace corv

@@ -99,6 +99,23 @@ class AutosamplerQueueTest : public ::testing::Test {
 
   AutosamplerQueue& queue() { return station.queue(); }
 
+  // Rows A and B acquired and saved (A.CHR, B.CHR), their results files
+  // removed; the queue keeps the two rows, idle, with a delay of 10.
+  void AcquireAB() {
+    Con("A.CON", "A.CHR");
+    Con("B.CON", "B.CHR");
+    Row("A.CON", "A.CHR");
+    Row("B.CON", "B.CHR");
+    queue().settings.delay = 10;
+    ASSERT_TRUE(Begin());
+    TicksFor(10'000);
+    ASSERT_TRUE(Saved("A.CHR") && Saved("B.CHR"));
+    ASSERT_EQ(queue().state(), kQueueIdle);
+    std::filesystem::remove(dir.File("A.RES"));
+    std::filesystem::remove(dir.File("B.RES"));
+    started.clear();
+  }
+
   // Whole tick messages; each run start adds channel 1's data file.
   void TicksFor(int64_t ms) {
     for (int64_t done = 0; done < ms; done += 250) {
@@ -360,6 +377,100 @@ TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
   EXPECT_TRUE(station.channels()[0].running);
   EXPECT_EQ(station.channels()[0].data_file.str(), "FROMCON.CHR");
   EXPECT_FALSE(station.StartQueueFile(dir.File("NONE.QUE")));
+}
+
+// Reprocessing: a row whose chromatogram is unreadable or missing is
+// reported and not processed (nothing written over or for it); the next
+// row follows after the delay.
+TEST_F(AutosamplerQueueTest, ReprocessingSkipsARowWhoseChromatogramDoesNotRead) {
+  AcquireAB();
+  test::WriteFileBytes(dir.File("BAD.CHR"), "not a chromatogram");
+  queue().entries.clear();
+  Row("A.CON", "A.CHR");
+  Row("A.CON", "BAD.CHR");
+  Row("A.CON", "GONE.CHR");
+  Row("B.CON", "B.CHR");
+  queue().settings.reprocess = true;
+  ASSERT_TRUE(Begin());
+  TicksFor(10'000);
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_EQ(queue().passes_done(), 1);
+  EXPECT_TRUE(Saved("A.RES"));
+  EXPECT_TRUE(Saved("B.RES"));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("BAD.CHR")), "not a chromatogram");
+  for (const char* none : {"BAD.RES", "GONE.CHR", "GONE.RES"}) EXPECT_FALSE(Saved(none)) << none;
+  EXPECT_EQ(MessagesContaining("Row 2: chromatogram BAD.CHR could not be read"), 1);
+  EXPECT_EQ(MessagesContaining("Row 3: chromatogram GONE.CHR could not be read"), 1);
+  EXPECT_TRUE(started.empty());
+}
+
+// Reprocessing never waits for a remote start: one would acquire over the
+// chromatogram being processed.
+TEST_F(AutosamplerQueueTest, ReprocessingDoesNotWaitForRemoteStarts) {
+  AcquireAB();
+  queue().settings.reprocess = true;
+  queue().settings.wait_for_remote_start = true;
+  ASSERT_TRUE(Begin());
+  TicksFor(1'000);
+  EXPECT_EQ(queue().current_row(), 2);
+  EXPECT_EQ(queue().wait_state(), 0);
+  test::WriteFileBytes(dir.File("remote.start"), "0");
+  TicksFor(250);
+  EXPECT_EQ(queue().state(), kQueueRunning);
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(station.channels()[0].running);
+}
+
+// Rows inserted at or before the running row move it with them; rows just
+// after it run next.
+TEST_F(AutosamplerQueueTest, InsertingRowsWhileRunning) {
+  SixRows();
+  Con("X.CON", "X.CHR");
+  QueueEntry x;
+  x.control_file = dir.File("X.CON");
+  x.data_file = "X.CHR";
+  queue().settings.first_row = 3;
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  queue().InsertRows(0, {x, x});
+  EXPECT_EQ(queue().current_row(), 5);
+  queue().InsertRows(4, {x});
+  EXPECT_EQ(queue().current_row(), 6);
+  EXPECT_EQ(queue().entries[5].data_file.str(), "R3.CHR");
+  x.data_file = "NEXT.CHR";
+  queue().InsertRows(6, {x});
+  EXPECT_EQ(queue().current_row(), 6);
+  TicksFor(2'500);  // the run, the wait and the next start
+  EXPECT_THAT(started, ElementsAre("R3.CHR", "NEXT.CHR"));
+}
+
+// A command-line start that runs nothing says why and ends the unattended
+// program.
+TEST_F(AutosamplerQueueTest, CommandLineStartThatRunsNothingEndsTheProgram) {
+  Con("A.CON", "A.CHR");
+  const std::string rows = dir.File("A.CON") + ",A.CHR\r\r\n" + dir.File("A.CON") + ",B.CHR\r\r\n";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"BEYOND.QUE", "<TYPE>=AUTOSAMPLER\n<FIRST>=3\n" + rows, "Start row 3 is not among the rows"},
+      {"BELOW.QUE", "<TYPE>=AUTOSAMPLER\n<FIRST>=2\n<LAST>=1\n" + rows,
+       "Start row 2 is not among the rows"},
+      {"EMPTY.QUE", "<TYPE>=AUTOSAMPLER\n", "Queue is empty"},
+      {"NONE.QUE", "", "not found"},
+  };
+  host.set_unattended(true);
+  int ends = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!c.text.empty()) test::WriteFileBytes(dir.File(c.file), c.text);
+    EXPECT_FALSE(station.StartQueueFile(dir.File(c.file)));
+    EXPECT_EQ(MessagesContaining(c.message), 1);
+    EXPECT_EQ(program_ends, ++ends);
+    EXPECT_EQ(queue().state(), kQueueIdle);
+  }
+  EXPECT_TRUE(started.empty());
 }
 
 // The printed queue: a title with the file's name and a line per row, new

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/QueueFile.h"
+#include "core/FileIO.h"
 #include "platform/HeadlessHost.h"
 #include "tests/support/TempDir.h"
 
@@ -141,6 +142,38 @@ TEST(QueueFileTest, ReaderFailuresAndTheEndOfTheBody) {
       EXPECT_THAT(host.Messages()[0], HasSubstr(c.message));
     }
   }
+}
+
+// A name the reader could not take back (a comma, anything outside
+// printable ASCII, over 256 characters) makes Save refuse the queue with
+// a warning naming the row and the name; no file is written.
+TEST(QueueFileTest, SaveRefusesNamesTheReaderCannotTakeBack) {
+  test::TempDir dir;
+  HeadlessHost host;
+  const std::string path = dir.File("NAMES.QUE");
+  const struct {
+    std::string control;
+    std::string data;
+    std::string name;
+  } cases[] = {
+      {"A.CON", "ONE,TWO.CHR", "ONE,TWO.CHR"},
+      {"样品.CON", "A.CHR", "样品.CON"},
+      {"A.CON", "TAB\tNAME.CHR", "TAB\tNAME.CHR"},
+      {"A.CON", std::string(257, 'L'), std::string(257, 'L')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<QueueEntry> entries(2);
+    entries[0].data_file = "FINE.CHR";
+    entries[1].control_file = c.control;
+    entries[1].data_file = c.data;
+    EXPECT_FALSE(QueueNameKeepable(c.name));
+    EXPECT_FALSE(SaveQueueFile(path, entries, QueueSettings{}, host));
+    EXPECT_THAT(host.Messages().back(), HasSubstr("Row 2: the file name " + c.name));
+    EXPECT_FALSE(FileExists(path));
+  }
+  const std::vector<std::string> keepable = {"", "*", "/data/RUN 1.CHR", std::string(256, 'L')};
+  for (const std::string& name : keepable) EXPECT_TRUE(QueueNameKeepable(name)) << name;
 }
 
 }  // namespace

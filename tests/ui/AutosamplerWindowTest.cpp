@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,6 +164,98 @@ TEST_F(AutosamplerWindowTest, AddEditsAndSavesTheMethodThenInsertsAfterTheSelect
   ASSERT_EQ(station.queue().entries.size(), 9u);
   EXPECT_EQ(station.queue().entries[7].data_file.str(), "A.CHR");
   EXPECT_EQ(station.queue().entries[8].data_file.str(), "B.CHR");
+}
+
+// While the queue runs Add is ignored (its method would reach the running
+// row's channels); Add multiple above the running row moves it down.
+TEST_F(AutosamplerWindowTest, AddingWhileTheQueueRuns) {
+  AutosamplerQueue& q = station.queue();
+  q.settings.reprocess = true;  // runs without a driver
+  q.settings.first_row = 3;
+  AutosamplerWindow w(station, nullptr);
+  ASSERT_TRUE(q.Begin());
+  ASSERT_TRUE(q.running());
+  int asked = 0;
+  AutosamplerSeams().control_file = [&](QWidget*, const std::string&) {
+    ++asked;
+    return dir.File("M6.CON");
+  };
+  AutosamplerSeams().data_file = [&](QWidget*, const std::string&) { return dir.File("N.CHR"); };
+  AutosamplerSeams().edit_entry = [](QWidget*, Station&) { return true; };
+  w.Add();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(q.entries.size(), 6u);
+  EXPECT_EQ(station.method().current_control_file, dir.File("M3.CON"));
+
+  AutosamplerSeams().data_files = [&](QWidget*, const std::string&) {
+    return std::vector<std::string>{dir.File("A.CHR"), dir.File("B.CHR")};
+  };
+  w.list()->setCurrentRow(0);
+  w.AddMultiple();
+  ASSERT_EQ(q.entries.size(), 8u);
+  EXPECT_EQ(q.current_row(), 5);
+  EXPECT_EQ(q.entries[4].control_file.str(), dir.File("M3.CON"));
+  EXPECT_EQ(Lines(w)[4], "*5   \tM3.CON / M3.CHR");
+}
+
+// Names the queue file cannot keep are refused where they are chosen, and
+// Save refuses a queue that has one; without a data folder a data file
+// outside the current folder keeps its folder.
+TEST_F(AutosamplerWindowTest, AddRefusesNamesTheQueueFileCannotKeep) {
+  corv::test::WriteFileBytes(
+      dir.File("NOPATH.CON"),
+      "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 FILE>=X.CHR\r\n");
+  AutosamplerWindow w(station, nullptr);
+  std::string control = dir.File("A,B.CON");
+  std::string data;
+  AutosamplerSeams().control_file = [&](QWidget*, const std::string&) { return control; };
+  AutosamplerSeams().data_file = [&](QWidget*, const std::string&) { return data; };
+  AutosamplerSeams().edit_entry = [](QWidget*, Station&) { return true; };
+  w.list()->setCurrentRow(0);
+  w.Add();
+  EXPECT_EQ(station.queue().entries.size(), 6u);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_THAT(messages.back(), HasSubstr("Row 2: the file name " + control));
+
+  control = dir.File("NOPATH.CON");
+  const std::string here = std::filesystem::current_path().string();
+  const struct {
+    std::string chosen;
+    std::string kept;
+  } names[] = {{dir.File("ELSEWHERE.CHR"), dir.File("ELSEWHERE.CHR")},
+               {here + "/HERE.CHR", "HERE.CHR"}};
+  for (const auto& n : names) {
+    data = n.chosen;
+    w.list()->setCurrentRow(0);
+    w.Add();
+    EXPECT_EQ(station.queue().entries[1].data_file.str(), n.kept);
+  }
+  ASSERT_EQ(station.queue().entries.size(), 8u);
+  data = dir.File("样品.CHR");
+  w.Add();
+  EXPECT_EQ(station.queue().entries.size(), 8u);
+  EXPECT_THAT(messages.back(), HasSubstr("the file name " + data));
+
+  AutosamplerSeams().data_files = [&](QWidget*, const std::string&) {
+    return std::vector<std::string>{dir.File("C,D.CHR"), dir.File("GOOD.CHR")};
+  };
+  messages.clear();
+  w.list()->setCurrentRow(7);
+  w.AddMultiple();
+  ASSERT_EQ(station.queue().entries.size(), 9u);
+  // The method loaded last has no data folder.
+  EXPECT_EQ(station.queue().entries[8].data_file.str(), dir.File("GOOD.CHR"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], HasSubstr("Row 9: the file name " + dir.File("C,D.CHR")));
+
+  station.queue().entries[2].data_file = "E,F.CHR";
+  AutosamplerSeams().queue_file = [&](QWidget*, bool, const std::string&) {
+    return dir.File("NAMES.QUE");
+  };
+  w.Save();
+  EXPECT_THAT(messages.back(), HasSubstr("Row 3: the file name E,F.CHR"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("NAMES.QUE")));
+  EXPECT_TRUE(w.queue_path().empty());
 }
 
 TEST_F(AutosamplerWindowTest, EntryDialogEditsEachChannel) {

@@ -57,5 +57,23 @@ TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
   EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
 }
 
+// A command-line queue that runs nothing (here a start row past the last)
+// ends the program by itself, once its notice has closed, instead of
+// leaving it idle. The other kinds take the same way out.
+TEST(DesktopQueueTest, AQueueThatRunsNothingEndsTheProgram) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  test::WriteFileBytes(dir.File("PAST.QUE"),
+                       "<TYPE>=AUTOSAMPLER\r\n<FIRST>=3\r\nDEFAULT.CON,A.CHR\r\r\n");
+  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
+                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                              " timeout 60 " CORV_DESKTOP_PATH " --dir " + dir.path() +
+                              " -aPAST.QUE 2>&1";
+  int status = -1;
+  const std::string output = test::RunProgram(command, status);
+  EXPECT_EQ(status, 0) << output;
+}
+
 }  // namespace
 }  // namespace corv
