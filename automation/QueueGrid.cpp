@@ -134,8 +134,11 @@ bool SaveGridRows(ControlFileContext& ctx, AutosamplerQueue& queue,
       ok = false;
       continue;
     }
-    for (size_t c = 0; c < columns.size() && c < cells[r].size(); ++c)
+    for (size_t c = 0; c < columns.size() && c < cells[r].size(); ++c) {
+      // While users log in, the operator is the logged-in user.
+      if (ctx.user_logged_in && columns[c].field == kGridOperatorField) continue;
       SetGridField(ctx.channels[columns[c].channel], columns[c].field, cells[r][c]);
+    }
     if (!SaveControlFile(ctx, path)) ok = false;
     entry.data_file = ctx.channels[0].data_file.str();
   }

@@ -50,6 +50,9 @@ std::vector<std::string> ReadGridCells(const std::string& control_path,
 // Sets one field of a channel from its text as the control file holds it.
 void SetGridField(Channel& channel, int field, const std::string& value);
 
+// The OPERATOR field, which the grid does not store while users log in.
+inline constexpr int kGridOperatorField = 15;
+
 // The save of the edited grid: for each row naming a control file, "Saving
 // control file %s..." in the progress window, a load of the file without its
 // per-channel files (queue state 2 meanwhile), the row's cells set into the

@@ -547,6 +547,10 @@ QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
   ShowChannel(0);
 }
 
+namespace {
+constexpr size_t kOperatorText = 15;  // the operator's line of the entry dialog
+}  // namespace
+
 void QueueEntryDialog::ShowChannel(int channel) {
   if (channel != channel_) Take();
   channel_ = channel;
@@ -558,6 +562,8 @@ void QueueEntryDialog::ShowChannel(int channel) {
       c.event_file.str(), c.temp_file.str(),      c.sample_name.str(), c.operator_name.str(),
       c.qc_batch.str(),   FormatFixed(c.standard_weight, 4), FormatFixed(c.sample_weight, 4)};
   for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(Q(values[i]));
+  // While users log in, the operator is the logged-in user.
+  texts[kOperatorText]->setReadOnly(station_.method_context().user_logged_in);
   recalib_level->setValue(c.postrun_recalib_level + 1);
   add_to_log->setChecked(c.postrun_add_results_log != 0);
 }
@@ -567,7 +573,9 @@ void QueueEntryDialog::Take() {
   // The grid's setters take the same texts the control file holds.
   static constexpr std::array<int, 19> kFields = {0,  1,  2,  3,  4,  5,  6,  7,  8, 9,
                                                   10, 11, 12, 13, 14, 15, 16, 17, 18};
-  for (size_t i = 0; i < texts.size(); ++i) SetGridField(c, kFields[i], S(texts[i]->text()));
+  const bool logins = station_.method_context().user_logged_in;
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (!(logins && i == kOperatorText)) SetGridField(c, kFields[i], S(texts[i]->text()));
   c.postrun_recalib_level = recalib_level->value() - 1;
   c.postrun_add_results_log = add_to_log->isChecked() ? 1 : 0;
 }

@@ -30,6 +30,7 @@ namespace corv::ui {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class AutosamplerWindowTest : public ::testing::Test {
  protected:
@@ -311,6 +312,26 @@ TEST_F(AutosamplerWindowTest, GridEditorFillsCopiesAndSavesTheControlFiles) {
   EXPECT_EQ(grid.model()->columnCount(), 4);
   EXPECT_EQ(station.settings().ReadString("Autosampler", "Fields", "", 511), "0,5");
   EXPECT_EQ(station.settings().ReadInt("Autosampler", "Channel 2", 0), 1);
+}
+
+TEST_F(AutosamplerWindowTest, LoggedInOperatorIsNeitherEditedNorStored) {
+  ASSERT_TRUE(station.LoadMethod(dir.File("M1.CON"), true));
+  station.method_context().user_logged_in = true;
+  station.channels()[0].operator_name = "anna";
+  QueueEntryDialog d(station, nullptr);
+  EXPECT_TRUE(d.texts[15]->isReadOnly());
+  d.texts[15]->setText("mallory");
+  d.accept();
+  EXPECT_EQ(station.channels()[0].operator_name.str(), "anna");
+
+  // The grid editor leaves the operator of the control files alone too.
+  station.settings().WriteString("Autosampler", "Fields", "15");
+  for (int k = 1; k <= 6; ++k)
+    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k), k == 1 ? "1" : "0");
+  QueueGridDialog grid(station, nullptr);
+  grid.model()->item(0, 0)->setText("mallory");
+  grid.accept();
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M1.CON")), Not(HasSubstr("mallory")));
 }
 
 }  // namespace
