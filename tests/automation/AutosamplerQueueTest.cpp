@@ -234,19 +234,9 @@ TEST_F(AutosamplerQueueTest, DelayZeroBecomesOneHundred) {
 // Reprocessing with pause for review: each row's chromatogram is loaded and
 // waits; its post-run actions run only on Continue.
 TEST_F(AutosamplerQueueTest, ReprocessingPausesForReview) {
-  Con("A.CON", "A.CHR");
-  Con("B.CON", "B.CHR");
-  Row("A.CON", "A.CHR");
-  Row("B.CON", "B.CHR");
-  queue().settings.delay = 10;
-  ASSERT_TRUE(Begin());
-  TicksFor(10'000);
-  ASSERT_TRUE(Saved("A.CHR") && Saved("B.CHR"));
-  ASSERT_EQ(queue().state(), kQueueIdle);
-  const std::string results = station.postrun().outputs[0].results_path;
-  ASSERT_FALSE(results.empty());
-  std::filesystem::remove(dir.File("A.RES"));
-  std::filesystem::remove(dir.File("B.RES"));
+  AcquireAB();
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(station.postrun().outputs[0].results_path.empty());
 
   queue().settings.reprocess = true;
   queue().settings.pause_for_review = true;
