@@ -64,7 +64,6 @@ class AutosamplerLink {
 
   // The COM number of the open port, 0 when none is open.
   int open_port() const { return open_port_; }
-  const std::string& device() const { return port_.device(); }
 
  private:
   void Fail(const std::string& reason);

@@ -86,7 +86,6 @@ class AutosamplerQueue {
   int wait_state() const { return wait_state_; }
   // A row's run did not start since the last Begin (in any pass).
   bool start_failed() const { return start_failed_; }
-  void set_wait_state(int state) { wait_state_ = state; }
   bool running() const { return state_ == kQueueRunning; }
   bool reprocessing() const { return running() && settings.reprocess; }
   // The grid editor's batch save of control files sets state 2 around it.

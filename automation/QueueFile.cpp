@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/Paths.h"
 #include "core/TaggedFile.h"
+#include "core/Text.h"
 #include "platform/Host.h"
 
 namespace corv {
@@ -104,9 +105,8 @@ std::optional<std::string> ControlFileDataName(const std::string& control_path) 
   std::string line;
   while (file.ReadLine(line, kControlLineLimit)) {
     if (line.compare(0, kChannelOneFile.size(), kChannelOneFile) != 0) continue;
-    std::string name = line.substr(kChannelOneFile.size());
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    if (!TrimSpaces(name).empty()) return name;
+    const std::string_view name = TrimLineEnd(std::string_view(line).substr(kChannelOneFile.size()));
+    if (!TrimSpaces(name).empty()) return std::string(name);
   }
   return std::nullopt;
 }

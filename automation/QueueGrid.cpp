@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "method/ControlFile.h"
 #include "platform/Host.h"
 
@@ -80,8 +81,7 @@ std::vector<std::string> ReadGridCells(const std::string& control_path,
     const size_t close = line.find(">=", pos);
     if (close == std::string::npos) continue;
     const std::string_view name(line.data() + pos, close - pos);
-    std::string value = line.substr(close + 2);
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    const std::string value(TrimLineEnd(std::string_view(line).substr(close + 2)));
     for (size_t c = 0; c < columns.size(); ++c)
       if (columns[c].channel + 1 == channel && kGridFieldNames[static_cast<size_t>(columns[c].field)] == name)
         cells[c] = value;

@@ -88,13 +88,13 @@ bool WitsOutput::Send(std::string_view bytes) {
 
 void WitsOutput::SendWitsResults(int channel) {
   if (channel < 0 || channel >= kChannelCount) return;
-  if (WitsPort(results_) <= 0 || !EnsureWitsPort()) return;
+  if (!EnsureWitsPort()) return;
   for (const std::string& line : WitsResultLines(results_, channel))
     if (!Send(line)) return;
 }
 
 void WitsOutput::SendWitsFixedRecord() {
-  if (WitsPort(results_) > 0 && EnsureWitsPort()) Send(kWitsFixedRecord);
+  if (EnsureWitsPort()) Send(kWitsFixedRecord);
 }
 
 void WitsOutput::CloseWitsPort() {

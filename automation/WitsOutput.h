@@ -66,7 +66,6 @@ class WitsOutput {
   void CloseWitsPort();
 
   bool is_open() const { return port_.is_open(); }
-  const std::string& device() const { return port_.device(); }
 
  private:
   bool Send(std::string_view bytes);

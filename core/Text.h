@@ -31,6 +31,14 @@ uint32_t Utf16Sum(std::string_view utf8);
 // ASCII letters to upper case; other characters unchanged.
 std::string ToUpperAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether `text` ends with `ending`, ASCII letters compared without case.
+bool EndsWithNoCase(std::string_view text, std::string_view ending);
+
+// A C0 control character or DEL.
+inline bool IsControlChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
 
 // `text` without the CR and LF characters at its end.
 std::string_view TrimLineEnd(std::string_view text);

@@ -4,11 +4,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
 #include "core/FileIO.h"
+#include "core/Text.h"
 #include "delivery/FtpClient.h"
 #include "delivery/FtpNames.h"
 
@@ -27,9 +29,8 @@ void GlobalInit() {
 // Paths go into URLs and, for MKD and DELE, into commands: a CR or LF
 // there would be a command of its own.
 bool PathIsClean(const std::string& path) {
-  for (char c : path)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  return !path.empty() && path.front() == '/';
+  return !path.empty() && path.front() == '/' &&
+         std::none_of(path.begin(), path.end(), IsControlChar);
 }
 
 size_t AppendText(char* data, size_t size, size_t count, void* target) {

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "core/Messages.h"
+#include "core/Text.h"
 #include "delivery/EmailTexts.h"
 #include "delivery/SmtpClient.h"
 #include "delivery/SmtpReplies.h"
@@ -146,8 +147,7 @@ class CurlSmtpClient : public SmtpClient {
 
  private:
   bool Fail(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    error_ = std::move(text);
+    error_ = std::string(TrimLineEnd(text));
     return false;
   }
 };

@@ -5,18 +5,11 @@
 #include <cctype>
 
 #include "core/Channel.h"
+#include "core/Text.h"
 
 namespace corv {
 
 namespace {
-
-bool EndsWithNoCase(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  const std::string_view tail = name.substr(name.size() - ending.size());
-  return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == b;
-  });
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -61,11 +54,10 @@ std::string FtpFolderName(const Channel& c) {
   // in the receive folder: separators, colons and control characters become
   // '_' as blanks do, and a name of dots alone would climb out.
   for (char& ch : name) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (ch == ' ' || ch == '/' || ch == '\\' || ch == ':' || u < 32 || u == 127)
+    if (ch == ' ' || ch == '/' || ch == '\\' || ch == ':' || IsControlChar(ch))
       ch = '_';
     else
-      ch = static_cast<char>(std::toupper(u));
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
   if (!name.empty() && name.find_first_not_of('.') == std::string::npos)
     name = std::string(name.size(), '_');
@@ -83,7 +75,7 @@ std::string AddressForMessages(std::string_view address) {
 bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {
   address = Trim(address);
   // A URL typed into the address field still names the server.
-  if (address.size() > 6 && EndsWithNoCase(address.substr(0, 6), "FTP://"))
+  if (address.size() > 6 && EqualsNoCase(address.substr(0, 6), "ftp://"))
     address.remove_prefix(6);
   while (!address.empty() && address.back() == '/') address.remove_suffix(1);
   port = 21;
@@ -108,8 +100,7 @@ bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {
 bool IsSafeSiteName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f;
+    return c == '/' || c == '\\' || c == ':' || IsControlChar(c);
   });
 }
 

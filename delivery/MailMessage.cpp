@@ -96,7 +96,7 @@ std::string MailText(std::string_view text) {
 std::string HeaderSafe(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    if (IsControlChar(c)) c = ' ';
   return out;
 }
 
@@ -104,8 +104,7 @@ bool ValidMailAddress(std::string_view address) {
   const size_t at = address.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == address.size()) return false;
   for (char c : address) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
+    if (c == ' ' || IsControlChar(c)) return false;
     if (c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '(' || c == ')' ||
         c == '\\')
       return false;

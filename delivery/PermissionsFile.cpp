@@ -20,10 +20,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsControl(unsigned char c) {
-  return c < 0x20 || c == 0x7f;
-}
-
 // The denied list: the text after the second comma from its first non-blank
 // character up to the next blank.
 std::string DeniedList(std::string_view rest) {
@@ -37,7 +33,7 @@ std::string DeniedList(std::string_view rest) {
 }  // namespace
 
 std::optional<PermittedUser> ParseUserLine(std::string_view line) {
-  if (line.empty() || IsControl(static_cast<unsigned char>(line[0]))) return std::nullopt;
+  if (line.empty() || IsControlChar(line[0])) return std::nullopt;
   const size_t comma = line.find(',');
   // A name of more than 99 characters is met by no comma where one must be.
   if (comma == 0 || comma == std::string_view::npos) return std::nullopt;

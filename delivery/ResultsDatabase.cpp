@@ -28,22 +28,26 @@ bool ParseId(const std::optional<std::string>& text, int64_t& id) {
 }  // namespace
 
 void RegisterResultsDatabaseTexts() {
-  RegisterTexts({
-      {msg::kDatabaseNotOpened, "Results database %s could not be opened: %s",
-       "无法打开结果数据库 %s: %s"},
-      {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
-       "无法打开结果文件 %s: %s"},
-      {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
-      {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
-      {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
-      {msg::kNoFreeRunId, "No free run ID", "没有可用的运行 ID"},
-      {msg::kImportedAsRun, "%s imported as run %d", "%s 已导入为运行 %d"},
-      {msg::kTablesReady, "Tables Chromatogram and Peak are ready in %s",
-       "表 Chromatogram 和 Peak 已在 %s 中就绪"},
-      {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
-      {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
-      {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
-  });
+  static const bool registered = [] {
+    RegisterTexts({
+        {msg::kDatabaseNotOpened, "Results database %s could not be opened: %s",
+         "无法打开结果数据库 %s: %s"},
+        {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
+         "无法打开结果文件 %s: %s"},
+        {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
+        {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
+        {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
+        {msg::kNoFreeRunId, "No free run ID", "没有可用的运行 ID"},
+        {msg::kImportedAsRun, "%s imported as run %d", "%s 已导入为运行 %d"},
+        {msg::kTablesReady, "Tables Chromatogram and Peak are ready in %s",
+         "表 Chromatogram 和 Peak 已在 %s 中就绪"},
+        {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
+        {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
+        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 std::string DatabaseLocation::Name() const {

@@ -5,7 +5,7 @@
 namespace corv {
 
 void SmtpReplies::Add(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = TrimLineEnd(line);
   if (current_.size() < kLimit) {
     if (!current_.empty()) current_ += ' ';
     current_ += line.substr(0, kLimit - current_.size());

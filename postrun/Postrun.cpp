@@ -53,11 +53,6 @@ RunNaming NamingOf(const PostrunContext& ctx) {
                    {}};
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         EqualsNoCase(text.substr(text.size() - ending.size()), ending);
-}
-
 int64_t Now(const PostrunContext& ctx) {
   return ctx.run_clock ? ctx.run_clock() : 0;
 }

@@ -34,10 +34,6 @@ AutosamplerWindow* Open(MainWindow& window, Station& station) {
 
 }  // namespace
 
-AutosamplerWindow* OpenAutosamplerWindow() {
-  return WindowPointer();
-}
-
 bool RunAutosamplerCommand(MainWindow& window, Station& station, int id) {
   if (id != kAutosamplerCommand) return false;
   if (QPointer<AutosamplerWindow>& open = WindowPointer(); open != nullptr) {

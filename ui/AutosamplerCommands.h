@@ -18,9 +18,6 @@ inline constexpr int kAutosamplerCommand = 1302;
 // Carries out `id` when it is the Autosampler command; false otherwise.
 bool RunAutosamplerCommand(MainWindow& window, Station& station, int id);
 
-// The window while it is open.
-AutosamplerWindow* OpenAutosamplerWindow();
-
 // The command-line start: the window opened (when it is not), the queue
 // file loaded into it and the queue started.
 bool StartQueueInWindow(MainWindow& window, Station& station, const std::string& queue_file);

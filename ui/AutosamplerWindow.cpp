@@ -442,10 +442,14 @@ bool AutosamplerWindow::LoadFile(const std::string& path) {
   return ok;
 }
 
+std::string AutosamplerWindow::QueuePathOrDefault() const {
+  return queue_path_.empty() ? std::string(kDefaultQueueFile) : queue_path_;
+}
+
 void AutosamplerWindow::Load() {
   if (station_.queue().running()) return;
   AutosamplerFileSeams& seams = AutosamplerSeams();
-  const std::string proposed = queue_path_.empty() ? std::string(kDefaultQueueFile) : queue_path_;
+  const std::string proposed = QueuePathOrDefault();
   const std::string path = seams.queue_file
                                ? seams.queue_file(this, false, proposed)
                                : AskFile(this, qt::kLoadQueue, qt::kQueueFilter, proposed, false);
@@ -455,7 +459,7 @@ void AutosamplerWindow::Load() {
 void AutosamplerWindow::Save() {
   ApplyControls();
   AutosamplerFileSeams& seams = AutosamplerSeams();
-  const std::string proposed = queue_path_.empty() ? std::string(kDefaultQueueFile) : queue_path_;
+  const std::string proposed = QueuePathOrDefault();
   const std::string path = seams.queue_file
                                ? seams.queue_file(this, true, proposed)
                                : AskFile(this, qt::kSaveQueue, qt::kQueueFilter, proposed, true);
@@ -477,9 +481,9 @@ void AutosamplerWindow::Print() {
   job.what = LookupString(qt::kPrinting);
   job.print = [this](PrintContext& ctx, view::PrintDevice& device) {
     return PrintQueue(ctx, device, station_.queue(),
-                      queue_path_.empty() ? std::string(kDefaultQueueFile) : queue_path_);
+                      QueuePathOrDefault());
   };
-  job.pdf_path = WithEnding(queue_path_.empty() ? std::string("AUTO.QUE") : queue_path_, "PDF");
+  job.pdf_path = WithEnding(QueuePathOrDefault(), "PDF");
   RunPrintJob(this, station_, std::move(job));
 }
 
@@ -547,10 +551,6 @@ QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
   ShowChannel(0);
 }
 
-namespace {
-constexpr size_t kOperatorText = 15;  // the operator's line of the entry dialog
-}  // namespace
-
 void QueueEntryDialog::ShowChannel(int channel) {
   if (channel != channel_) Take();
   channel_ = channel;
@@ -563,19 +563,19 @@ void QueueEntryDialog::ShowChannel(int channel) {
       c.qc_batch.str(),   FormatFixed(c.standard_weight, 4), FormatFixed(c.sample_weight, 4)};
   for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(Q(values[i]));
   // While users log in, the operator is the logged-in user.
-  texts[kOperatorText]->setReadOnly(station_.method_context().user_logged_in);
+  texts[kGridOperatorField]->setReadOnly(station_.method_context().user_logged_in);
   recalib_level->setValue(c.postrun_recalib_level + 1);
   add_to_log->setChecked(c.postrun_add_results_log != 0);
 }
 
 void QueueEntryDialog::Take() {
   Channel& c = station_.channels()[channel_];
-  // The grid's setters take the same texts the control file holds.
-  static constexpr std::array<int, 19> kFields = {0,  1,  2,  3,  4,  5,  6,  7,  8, 9,
-                                                  10, 11, 12, 13, 14, 15, 16, 17, 18};
+  // The lines are the grid's fields 0 to 18, whose setters take the texts
+  // the control file holds.
   const bool logins = station_.method_context().user_logged_in;
-  for (size_t i = 0; i < texts.size(); ++i)
-    if (!(logins && i == kOperatorText)) SetGridField(c, kFields[i], S(texts[i]->text()));
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+    if (!(logins && i == kGridOperatorField))
+      SetGridField(c, i, S(texts[static_cast<size_t>(i)]->text()));
   c.postrun_recalib_level = recalib_level->value() - 1;
   c.postrun_add_results_log = add_to_log->isChecked() ? 1 : 0;
 }
@@ -803,10 +803,9 @@ void QueueGridDialog::AskFormat() {
 
 void QueueGridDialog::accept() {
   Host& host = station_.host();
+  // Unattended, the host answers yes.
   const Answer answer =
-      host.unattended()
-          ? Answer::Yes
-          : host.Ask(Question{LookupString(qt::kSaveControlFiles), {}, Buttons::YesNo, Answer::Yes});
+      host.Ask(Question{LookupString(qt::kSaveControlFiles), {}, Buttons::YesNo, Answer::Yes});
   if (answer == Answer::Yes) {
     AutosamplerQueue& q = station_.queue();
     q.entries = entries_;

@@ -108,6 +108,8 @@ class AutosamplerWindow : public QDialog {
   bool Keepable(int row, const std::string& name) const;
 
   Station& station_;
+  // The queue file's name, or the default one before any was loaded or saved.
+  std::string QueuePathOrDefault() const;
   std::string queue_path_;
   QListWidget* list_;
   QPushButton* start_;

@@ -14,10 +14,6 @@ namespace corv::ui {
 
 namespace {
 
-QString T(int number) {
-  return QString::fromStdString(LookupString(number));
-}
-
 constexpr int kFieldMax = static_cast<int>(kUserNameMax);
 
 }  // namespace
@@ -27,7 +23,7 @@ LoginDialog::LoginDialog(QWidget* parent)
       user_(parts::Field(this, "userName", 1000, kFieldMax)),
       password_(parts::Field(this, "password", 1001, kFieldMax)) {
   perm_text::RegisterPermissionTexts();
-  setWindowTitle(T(perm_text::kLoginTitle));
+  setWindowTitle(parts::T(perm_text::kLoginTitle));
   password_->setEchoMode(QLineEdit::Password);
   // Nothing typed here may reach the clipboard or an input method's history.
   password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
@@ -37,8 +33,8 @@ LoginDialog::LoginDialog(QWidget* parent)
   password_->setMinimumWidth(width);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  form->addRow(T(perm_text::kUsername), user_);
-  form->addRow(T(perm_text::kPassword), password_);
+  form->addRow(parts::T(perm_text::kUsername), user_);
+  form->addRow(parts::T(perm_text::kPassword), password_);
   layout->addLayout(form);
   layout->addWidget(parts::OkCancel(this, [this] { accept(); }));
   setSizeGripEnabled(false);

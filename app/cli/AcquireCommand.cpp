@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "acquisition/AcquisitionTimers.h"
 #include "acquisition/RunControl.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliLogin.h"
@@ -142,10 +141,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   note_running();
 
   TimerLoop loop(unattended.clock());
-  const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
-  // The WITS keep-alive, as the desktop's main window sends it.
-  const int wits_timer =
-      loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
+  const UnattendedStation::Timers timers = unattended.StartTimers(loop);
   loop.Add(100, [&] {
     note_running();
     bool busy = false;
@@ -154,8 +150,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (Interrupted() || quit || !busy) loop.Stop();
   });
   if (std::any_of(ran.begin(), ran.end(), [](bool r) { return r; })) loop.Run();
-  StopAcquisitionTimers(loop, timers);
-  loop.Remove(wits_timer);
+  unattended.StopTimers(loop, timers);
 
   // An interrupted run still goes through its post-run actions: nothing
   // acquired is lost.

@@ -159,9 +159,7 @@ int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
 // to its first blank: texts that would end either early are refused.
 void CheckUserFields(const std::string& name, const std::string& denied) {
   const auto has_control = [](const std::string& text) {
-    for (unsigned char ch : text)
-      if (ch < 32 || ch == 127) return true;
-    return false;
+    return std::any_of(text.begin(), text.end(), IsControlChar);
   };
   if (name.empty() || name.find(',') != std::string::npos || has_control(name))
     throw UsageError{"a user name must not be empty or hold a comma or a control character"};

@@ -10,7 +10,6 @@
 #include <ostream>
 #include <set>
 
-#include "acquisition/AcquisitionTimers.h"
 #include "acquisition/RunControl.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/RecordJson.h"
@@ -153,16 +152,12 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   StopSignals signals;
   const bool started = queue.Begin();
   TimerLoop loop(unattended.clock());
-  const AcquisitionTimers timers = StartAcquisitionTimers(loop, station.acquisition());
-  // The WITS keep-alive, as the desktop's main window sends it.
-  const int wits_timer =
-      loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
+  const UnattendedStation::Timers timers = unattended.StartTimers(loop);
   loop.Add(100, [&] {
     if (Interrupted() || ended || queue.state() == kQueueIdle) loop.Stop();
   });
   if (started) loop.Run();
-  loop.Remove(wits_timer);
-  StopAcquisitionTimers(loop, timers);
+  unattended.StopTimers(loop, timers);
   // An interrupted run still goes through its post-run actions.
   if (queue.state() == kQueueRunning) queue.StopQueue();
   const int passes = queue.passes_done();

@@ -120,4 +120,16 @@ UnattendedStation::UnattendedStation(const std::string& settings_path, std::ostr
 
 UnattendedStation::~UnattendedStation() = default;
 
+UnattendedStation::Timers UnattendedStation::StartTimers(TimerLoop& loop) {
+  Station& station = *station_;
+  Timers timers{StartAcquisitionTimers(loop, station.acquisition())};
+  timers.wits = loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
+  return timers;
+}
+
+void UnattendedStation::StopTimers(TimerLoop& loop, const Timers& timers) {
+  StopAcquisitionTimers(loop, timers.acquisition);
+  loop.Remove(timers.wits);
+}
+
 }  // namespace corv::cli

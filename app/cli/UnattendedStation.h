@@ -13,8 +13,10 @@
 #include <QGuiApplication>
 #endif
 
+#include "acquisition/AcquisitionTimers.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
+#include "platform/TimerLoop.h"
 #include "station/Station.h"
 
 namespace corv::view {
@@ -50,6 +52,15 @@ class UnattendedStation {
   UnattendedStation& operator=(const UnattendedStation&) = delete;
 
   Station& station() { return *station_; }
+
+  // The station's periodic work on `loop`: the acquisition and output ticks,
+  // and the WITS keep-alive the desktop's main window sends.
+  struct Timers {
+    AcquisitionTimers acquisition;
+    int wits = 0;
+  };
+  Timers StartTimers(TimerLoop& loop);
+  void StopTimers(TimerLoop& loop, const Timers& timers);
   HeadlessHost& host() { return host_; }
   const Clock& clock() const { return clock_; }
 
