@@ -3,7 +3,6 @@
 // and no automatic restart is pending, each run's post-run actions (save,
 // results file, results log, ...), then the files written and the peaks.
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -93,11 +92,7 @@ bool CyclePending(ChannelTable& channels, int group) {
 int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() > 1) throw UsageError{"expected at most one control file"};
   const int group = GroupOption(args);
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
-  // The installation's settings file, unless one is named.
-  const std::string settings_path =
-      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+  const std::string settings_path = EnterInstallation(args);
   const std::string control =
       args.positional.empty() ? std::string(kDefaultControlFile) : args.positional[0];
   if (!FileExists(control)) {

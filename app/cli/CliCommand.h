@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ struct CliArgs {
 struct UsageError {
   std::string message;
 };
+
+// The commands that work on an installation: --dir becomes the current
+// folder (a usage error when it cannot be entered), and the settings file is
+// the one named by --settings, else MELDRIX.INI there. Returns its path.
+std::string EnterInstallation(const CliArgs& args);
+
+// One line of standard input without its line end; at a terminal the input
+// is not echoed and `prompt` is shown on `err` first.
+std::string ReadSecretLine(std::ostream& err, const char* prompt = "Password: ");
 
 struct CliCommand {
   const char* name;

@@ -4,8 +4,6 @@
 // installation's ([Database] in the settings file), or the PostgreSQL
 // server that --postgres names.
 
-#include <termios.h>
-#include <unistd.h>
 
 #include <iostream>
 
@@ -31,11 +29,7 @@ namespace corv::cli {
 namespace {
 
 DatabaseLocation Location(const CliArgs& args, std::ostream& err) {
-  // Like acquire: the installation's folder first, then its settings file.
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
-  const SettingsFile settings(args.settings_file.empty() ? std::string(settings::kFileName)
-                                                         : args.settings_file);
+  const SettingsFile settings(EnterInstallation(args));
   // The database takes every run's results: it is the installation's, and
   // its permissions file says who may touch it.
   HeadlessHost host(&err);
@@ -126,26 +120,6 @@ int Runs(const CliArgs& args, std::ostream& out, std::ostream& err) {
     out << r.id << '\t' << r.source << '\t' << r.data_file << '\t' << r.sample << '\t'
         << r.analysis_date << '\t' << r.peaks << "\n";
   return 0;
-}
-
-// One line from standard input, not echoed when it is a terminal.
-std::string ReadSecretLine(std::ostream& err) {
-  termios saved{};
-  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    err << "Password: " << std::flush;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  std::string line;
-  std::getline(std::cin, line);
-  if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    err << "\n";
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
 }
 
 int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {

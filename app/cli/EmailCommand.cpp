@@ -3,7 +3,6 @@
 // passwords from the credential store), so an unattended station can check
 // its mail account from a script.
 
-#include <unistd.h>
 
 #include <ostream>
 
@@ -27,10 +26,7 @@ int RunEmail(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.empty() || args.positional[0] != "test")
     throw UsageError{"expected: email test [CONTROLFILE] [--dir INSTALLATION]"};
   if (args.positional.size() > 2) throw UsageError{"expected at most one control file"};
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
-  const std::string settings_path =
-      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+  const std::string settings_path = EnterInstallation(args);
   const std::string control =
       args.positional.size() > 1 ? args.positional[1] : std::string(kDefaultControlFile);
   if (!FileExists(control)) {

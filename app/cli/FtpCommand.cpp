@@ -3,7 +3,6 @@
 // one resend of the send queue, with the installation's settings file and
 // default control file (channel 1 holds the FTP settings).
 
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -28,10 +27,7 @@ int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
       (args.positional[0] != "receive" && args.positional[0] != "resend"))
     throw UsageError{"expected receive or resend"};
   const bool receive = args.positional[0] == "receive";
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
-  const std::string settings_path =
-      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+  const std::string settings_path = EnterInstallation(args);
   const std::string control = args.Option("method").value_or(std::string(kDefaultControlFile));
 
   UnattendedStation unattended(settings_path, err, "ftp");

@@ -6,7 +6,6 @@
 // line with a hashed password.
 
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,43 +30,12 @@ namespace corv::cli {
 
 namespace {
 
-// Turns the terminal's echo off for as long as it lives.
-class NoEcho {
- public:
-  NoEcho() {
-    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  ~NoEcho() {
-    if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  NoEcho(const NoEcho&) = delete;
-  NoEcho& operator=(const NoEcho&) = delete;
-  bool active() const { return active_; }
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
-
 // One line of standard input, without echo at a terminal; at a terminal the
 // password is asked twice so that a typing error cannot lock a user out.
 std::string ReadPassword(std::ostream& err) {
-  std::string password, again;
-  {
-    NoEcho quiet;
-    if (quiet.active()) err << "Password: " << std::flush;
-    std::getline(std::cin, password);
-    if (quiet.active()) {
-      err << "\nAgain: " << std::flush;
-      std::getline(std::cin, again);
-      err << "\n";
-      if (again != password) throw UsageError{"the two passwords differ"};
-    }
-  }
-  password = std::string(TrimLineEnd(password));
+  std::string password = ReadSecretLine(err);
+  if (::isatty(STDIN_FILENO) != 0 && ReadSecretLine(err, "Again: ") != password)
+    throw UsageError{"the two passwords differ"};
   if (password.empty()) throw UsageError{"no password on standard input"};
   // The login dialog takes no more than this: a longer one could never be typed.
   if (Utf16Length(password) > kUserNameMax)
@@ -131,11 +99,11 @@ nlohmann::ordered_json Json(const std::string& path, const PermissionsFile& file
 // The settings file of the installation the command names (--dir, --settings
 // or the one beside the program); --dir also becomes the current folder.
 std::string InstallationSettings(const CliArgs& args) {
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
-  if (!args.settings_file.empty()) return args.settings_file;
-  return args.Option("dir") ? std::string(settings::kFileName)
-                            : ResolveSettingsPath({}, ExecutableDirectory());
+  const std::string path = EnterInstallation(args);
+  // Without either, the installation is the program's own.
+  if (args.settings_file.empty() && !args.Option("dir"))
+    return ResolveSettingsPath({}, ExecutableDirectory());
+  return path;
 }
 
 int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {

@@ -4,7 +4,6 @@
 // stored chromatogram processed again), its post-run actions run, and the
 // files each row left printed as the row finishes.
 
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -75,11 +74,8 @@ void PrintRow(const RowRun& r, std::ostream& out) {
 
 int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 1) throw UsageError{"expected one queue file"};
-  if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
-    throw UsageError{"cannot enter installation directory " + *dir};
+  const std::string settings_path = EnterInstallation(args);
   const std::string queue_file = args.positional[0];
-  const std::string settings_path =
-      args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
 
   InstallationLock lock;
   if (std::string why; !lock.Acquire(FolderPart(settings_path), why)) {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "station/InstallationLock.h"
-#include "tests/support/ProgramRun.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -27,7 +27,7 @@ extern char** environ;
 namespace corv {
 namespace {
 
-using test::RunProgram;
+using test::ProgramOutput;
 
 // A copy of the demo installation in `dir`, each channel's run `times[k]`
 // milli-minutes long; peaks only on channel 1.
@@ -46,7 +46,7 @@ void CopyDemo(const test::TempDir& dir, const std::array<const char*, 2>& times)
 }
 
 std::string Acquire(const test::TempDir& dir, const std::string& arguments, int& status) {
-  return RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+  return ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
                         " " CORV_CLI_PATH " acquire --dir " + dir.path() + " " + arguments +
                         " 2>&1",
                     status);
@@ -67,7 +67,7 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
 
   int status = -1;
   const std::string out =
-      RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+      ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
                      " " CORV_CLI_PATH " acquire --json --dir " + dir.path() + " 2>&1",
                  status);
   ASSERT_EQ(status, 0) << out;
@@ -100,7 +100,7 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
   EXPECT_NE(test::ReadFileBytes(dir.File("simulator.log")).find("init"), std::string::npos);
 
   const std::string info =
-      RunProgram(std::string(CORV_CLI_PATH) + " info --json " + dir.File("DEMO1.CHR"), status);
+      ProgramOutput(std::string(CORV_CLI_PATH) + " info --json " + dir.File("DEMO1.CHR"), status);
   ASSERT_EQ(status, 0) << info;
   EXPECT_EQ(nlohmann::json::parse(info)["sample_count"], channel1_samples);
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "delivery/FtpQueue.h"
-#include "tests/support/ProgramRun.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/delivery/FtpTestServer.h"
 #include "tests/support/TempDir.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::RunProgram;
+using test::ProgramOutput;
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -62,7 +62,7 @@ class FtpCommandTest : public ::testing::Test {
     test::WriteFileBytes(inst() + "/DEFAULT.CON", con);
   }
   std::string Cli(const std::string& arguments, int& status) {
-    return RunProgram("XDG_CONFIG_HOME=" + dir_.File("config") +
+    return ProgramOutput("XDG_CONFIG_HOME=" + dir_.File("config") +
                           " CORV_SIMULATOR_SETTINGS=" + dir_.File("simulator.ini") +
                           " " CORV_CLI_PATH " " + arguments + " --dir " + inst() + " 2>&1",
                       status);

@@ -16,7 +16,7 @@
 namespace corv {
 namespace {
 
-using test::RunProgram;
+using test::ProgramOutput;
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   text = test::ReplaceAll(text, from, to);
@@ -46,7 +46,7 @@ void SixRowDemo(const test::TempDir& dir) {
 }
 
 std::string Queue(const test::TempDir& dir, const std::string& arguments, int& status) {
-  return RunProgram("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+  return ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
                         " timeout 120 " CORV_CLI_PATH " queue " + arguments + " --dir " + dir.path() + " 2>&1",
                     status);
 }
@@ -151,7 +151,7 @@ TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
                            " ] && break; sleep 0.05; done; cp " + dir.File("BAD.CON") + " " +
                            dir.File("S1.CON") + ") & ";
   int status = -1;
-  const std::string out = RunProgram(swap + "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+  const std::string out = ProgramOutput(swap + "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
                                          " timeout 120 " CORV_CLI_PATH " queue TWO.QUE --dir " +
                                          dir.path() + " 2>&1; rc=$?; wait; exit $rc",
                                      status);

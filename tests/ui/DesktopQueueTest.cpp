@@ -41,7 +41,7 @@ TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
                               " timeout 120 " CORV_DESKTOP_PATH " --dir " + dir.path() +
                               " -aSIX.QUE 2>&1";
   int status = -1;
-  const std::string output = test::RunProgram(command, status);
+  const std::string output = test::ProgramOutput(command, status);
   // The program ended by itself: no timeout, no question left open.
   ASSERT_EQ(status, 0) << output;
 
@@ -71,7 +71,7 @@ TEST(DesktopQueueTest, AQueueThatRunsNothingEndsTheProgram) {
                               " timeout 60 " CORV_DESKTOP_PATH " --dir " + dir.path() +
                               " -aPAST.QUE 2>&1";
   int status = -1;
-  const std::string output = test::RunProgram(command, status);
+  const std::string output = test::ProgramOutput(command, status);
   EXPECT_EQ(status, 0) << output;
 }
 
