@@ -29,8 +29,6 @@ void RegisterEmailTexts() {
         {kSenderLabel, "Sender name:", "发件人名称:"},
         {kSendToLabel, "Send to:", "收件人:"},
         {kSendTest, "Send test email", "发送测试邮件"},
-        {kOk, "OK", "确定"},
-        {kCancel, "Cancel", "取消"},
     });
     return true;
   }();

@@ -26,8 +26,6 @@ inline constexpr int kPasswordLabel = 9778;
 inline constexpr int kSenderLabel = 9779;
 inline constexpr int kSendToLabel = 9780;
 inline constexpr int kSendTest = 9781;  // "Send test email"
-inline constexpr int kOk = 9782;
-inline constexpr int kCancel = 9783;
 
 // Adds the texts above to the table (once per process).
 void RegisterEmailTexts();

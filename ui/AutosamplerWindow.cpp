@@ -38,6 +38,7 @@
 #include "postrun/ResultsFile.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/Printing.h"
 #include "ui/UiTexts.h"
 
@@ -86,12 +87,7 @@ QPushButton* Button(QWidget* parent, const QString& text, int id) {
 
 // OK and Cancel in the user's language, wired to the dialog.
 QDialogButtonBox* OkCancelBox(QDialog* dialog) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  box->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  box->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return box;
+  return parts::OkCancel(dialog, [dialog] { dialog->accept(); });
 }
 
 }  // namespace

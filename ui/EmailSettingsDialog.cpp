@@ -17,6 +17,7 @@
 #include "delivery/EmailTexts.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/WaitCursor.h"
 
 namespace corv::ui {
@@ -90,13 +91,10 @@ EmailSettingsDialog::EmailSettingsDialog(Station& station, QWidget* parent)
   send_test->setObjectName("sendTest");
   send_test->setProperty(kControlIdProperty, 1007);
   send_test->setAutoDefault(false);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Ok)->setText(T(kOk));
-  box->button(QDialogButtonBox::Ok)->setObjectName("ok");
-  box->button(QDialogButtonBox::Ok)->setProperty(kControlIdProperty, 1);
-  box->button(QDialogButtonBox::Cancel)->setText(T(kCancel));
-  box->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
-  box->button(QDialogButtonBox::Cancel)->setProperty(kControlIdProperty, 2);
+  QDialogButtonBox* box = parts::OkCancel(this, [this] {
+    Store();
+    accept();
+  });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(send_test);
   buttons->addStretch(1);
@@ -106,11 +104,6 @@ EmailSettingsDialog::EmailSettingsDialog(Station& station, QWidget* parent)
   layout->addLayout(grid);
   layout->addLayout(buttons);
   connect(send_test, &QPushButton::clicked, this, [this] { SendTest(); });
-  connect(box, &QDialogButtonBox::accepted, this, [this] {
-    Store();
-    accept();
-  });
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void EmailSettingsDialog::Store() {

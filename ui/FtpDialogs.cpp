@@ -12,6 +12,7 @@
 #include "delivery/FtpProbe.h"
 #include "platform/Host.h"
 #include "ui/FtpTexts.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/SettingsDialogSupport.h"
 #include "ui/UiTexts.h"
 #include "ui/WaitCursor.h"
@@ -43,14 +44,6 @@ QCheckBox* Check(QWidget* parent, int id, int text, int32_t value) {
   return box;
 }
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText(T(text::kOk));
-  buttons->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
 
 }  // namespace
 
@@ -90,7 +83,7 @@ FtpSendDialog::FtpSendDialog(Channel& channel1, FtpDelivery& ftp, Host& host, QW
   layout->addLayout(buttons_row);
   layout->addLayout(retry_row);
   layout->addWidget(direct_);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(parts::OkCancel(this, [this] { accept(); }));
 
   connect(direct_, &QCheckBox::toggled, this, [this] { FollowDirectCopy(); });
   connect(test_, &QPushButton::clicked, this, [this] { TestConnection(); });
@@ -162,7 +155,7 @@ FtpReceiveDialog::FtpReceiveDialog(Channel& channel1, FtpDelivery& ftp, QWidget*
   layout->addWidget(to_database_);
   layout->addWidget(to_channel_1_);
   layout->addLayout(import_row);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(parts::OkCancel(this, [this] { accept(); }));
   // The folder as last stored, not the text being edited.
   connect(import, &QPushButton::clicked, this, [this] {
     WaitCursor wait;

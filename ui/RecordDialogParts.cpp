@@ -38,6 +38,7 @@ QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> on_ok, bool wi
   box->button(QDialogButtonBox::Ok)->setProperty(kControlIdProperty, 1);
   if (with_cancel) {
     box->button(QDialogButtonBox::Cancel)->setText(T(text::kCancel));
+    box->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
     box->button(QDialogButtonBox::Cancel)->setProperty(kControlIdProperty, 2);
   }
   QObject::connect(box, &QDialogButtonBox::accepted, dialog, std::move(on_ok));
