@@ -191,7 +191,9 @@ bool WriteSignature(const Signature& signature, const std::string& path, Host& h
 }
 
 // "PEAK,%lf,%lf,%lf,%lf,%44[^,],": the name is what stands before the next
-// comma, cut to 44 characters; an empty field leaves it empty.
+// comma, cut to 44 characters; an empty field leaves it empty. A name that
+// runs to the line end stops before it, so that writing it back keeps one
+// peak to a line.
 bool ParseSignatureLine(std::string_view line, SignaturePeak& peak, bool& is_peak) {
   is_peak = line.starts_with("PEAK");
   if (!is_peak) return true;
@@ -203,7 +205,8 @@ bool ParseSignatureLine(std::string_view line, SignaturePeak& peak, bool& is_pea
   }
   if (!ScanLiteral(line, pos, ",")) return true;
   const std::string_view rest = line.substr(pos);
-  peak.name = std::string(CutToUtf16Units(rest.substr(0, rest.find(',')), kSignaturePeakNameMax));
+  peak.name = std::string(
+      CutToUtf16Units(rest.substr(0, rest.find_first_of(",\r\n")), kSignaturePeakNameMax));
   return true;
 }
 

@@ -159,6 +159,10 @@ TEST(SignatureTest, ReadsBodies) {
       {"three numbers discard the file", "PEAK,1,2,3,4,x,\nPEAK,1,2,3,x,\n", -1},
       {"a name field left empty", "PEAK,1,2,3,4,,\n", 1, ""},
       {"a name without its comma", "PEAK,1,2,3,4\n", 1, ""},
+      // A name running to the line end stops there: written back with its
+      // line end, it would split its own line in two.
+      {"a name without its end comma", "PEAK,1,2,3,4,x\r\n", 1, "x"},
+      {"a name before a lone CR", "PEAK,1,2,3,4,x\rPEAK,1,2,3,4,y,\n", 2, "x"},
       {"names are cut to 44", "PEAK,1,2,3,4," + long_name + ",\n", 1, std::string(44, 'n')},
       // fgets-sized pieces: the rest of a long line is a line of its own.
       {"a long line's rest is read as a line", std::string(254, 'x') + "PEAK,1,2,3,4,r,\n", 1, "r"},
