@@ -139,6 +139,11 @@ int64_t ParseListingTime(std::string_view text) {
          parts[3] * 3600 + parts[4] * 60 + parts[5];
 }
 
+// What one listing may hold: longer lines are skipped, further entries
+// dropped.
+constexpr size_t kMaxListingLine = 4096;
+constexpr size_t kMaxListingEntries = 100000;
+
 std::string_view TakeLine(std::string_view& text) {
   const size_t end = text.find('\n');
   std::string_view line = text.substr(0, end);
@@ -148,12 +153,10 @@ std::string_view TakeLine(std::string_view& text) {
 }
 
 std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
-  constexpr size_t kMaxLine = 4096;
-  constexpr size_t kMaxEntries = 100000;
   std::vector<FtpEntry> entries;
-  while (!text.empty() && entries.size() < kMaxEntries) {
+  while (!text.empty() && entries.size() < kMaxListingEntries) {
     std::string_view line = TakeLine(text);
-    if (line.size() < 10 || line.size() > kMaxLine) continue;
+    if (line.size() < 10 || line.size() > kMaxListingLine) continue;
     const char kind = line.front();
     if (kind != '-' && kind != 'd' && kind != 'l') continue;
     // Eight fields (mode, links, owner, group, size, month, day, time or
@@ -173,12 +176,10 @@ std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
 }
 
 std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
-  constexpr size_t kMaxLine = 4096;
-  constexpr size_t kMaxEntries = 100000;
   std::vector<FtpEntry> entries;
-  while (!text.empty() && entries.size() < kMaxEntries) {
+  while (!text.empty() && entries.size() < kMaxListingEntries) {
     const std::string_view line = TakeLine(text);
-    if (line.empty() || line.size() > kMaxLine) continue;
+    if (line.empty() || line.size() > kMaxListingLine) continue;
     FtpEntry entry;
     const size_t space = line.find(' ');
     std::string_view facts;

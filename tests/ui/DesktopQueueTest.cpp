@@ -16,6 +16,15 @@
 namespace corv {
 namespace {
 
+// Runs the desktop program offscreen on `queue` in `dir`, giving up after
+// `seconds`; the program's output, with its exit status in `status`.
+std::string RunQueue(const test::TempDir& dir, const std::string& queue, int seconds, int& status) {
+  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
+                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                              " timeout " + std::to_string(seconds) + " " CORV_DESKTOP_PATH
+                              " --dir " + dir.path() + " -a" + queue + " 2>&1";
+  return test::ProgramOutput(command, status);
+}
 
 TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
   test::TempDir dir;
@@ -36,12 +45,8 @@ TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
                        "[Simulator]\nLog=simulator.log\n[Channel1]\nPeaks=0.008:150000:0.001\n"
                        "[Channel2]\nPeaks=\n");
 
-  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
-                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                              " timeout 120 " CORV_DESKTOP_PATH " --dir " + dir.path() +
-                              " -aSIX.QUE 2>&1";
   int status = -1;
-  const std::string output = test::ProgramOutput(command, status);
+  const std::string output = RunQueue(dir, "SIX.QUE", 120, status);
   // The program ended by itself: no timeout, no question left open.
   ASSERT_EQ(status, 0) << output;
 
@@ -66,12 +71,8 @@ TEST(DesktopQueueTest, AQueueThatRunsNothingEndsTheProgram) {
   fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
   test::WriteFileBytes(dir.File("PAST.QUE"),
                        "<TYPE>=AUTOSAMPLER\r\n<FIRST>=3\r\nDEFAULT.CON,A.CHR\r\r\n");
-  const std::string command = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() +
-                              " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                              " timeout 60 " CORV_DESKTOP_PATH " --dir " + dir.path() +
-                              " -aPAST.QUE 2>&1";
   int status = -1;
-  const std::string output = test::ProgramOutput(command, status);
+  const std::string output = RunQueue(dir, "PAST.QUE", 60, status);
   EXPECT_EQ(status, 0) << output;
 }
 
