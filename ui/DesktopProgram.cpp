@@ -315,6 +315,9 @@ int RunDesktop(int argc, char** argv) {
   QtHost host;
   SteadyClock clock;
   DesktopProgram program(host, clock, options);
+  // Unattended from the first step: a refusal below ends the program
+  // instead of waiting for someone to press OK.
+  if (program.command_line().unattended()) host.set_unattended(true);
   // One acquiring program per installation.
   InstallationLock lock;
   if (std::string why; !lock.Acquire(FolderPart(program.settings_path()), why)) {

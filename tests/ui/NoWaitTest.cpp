@@ -23,6 +23,7 @@ extern char** environ;
 #include "automation/PipeClient.h"
 #include "automation/PipeProtocol.h"
 #include "core/ComponentEntry.h"
+#include "station/InstallationLock.h"
 #include "station/Station.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -255,6 +256,25 @@ TEST(NoWaitTest, FailingRemoteRequestsLeaveTheRunGoing) {
   EXPECT_EQ(loaded[3], 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_GT(Available(client), after_start + 5);
+}
+
+// Unattended, a refusal at start-up ends the program instead of leaving
+// its warning open for ever.
+TEST(NoWaitTest, UnattendedProgramOnALockedInstallationEnds) {
+  corv::test::TempDir dir;
+  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+  corv::test::WriteFileBytes(dir.File("Q.QUE"), "<TYPE>=AUTOSAMPLER\r\nDEFAULT.CON,A.CHR\r\r\n");
+  InstallationLock lock;
+  std::string why;
+  ASSERT_TRUE(lock.Acquire(dir.path(), why)) << why;
+  int status = -1;
+  const std::string output = corv::test::ProgramOutput(
+      "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() + " timeout 20 " +
+          CORV_DESKTOP_PATH " --dir " + dir.path() + " -aQ.QUE 2>&1",
+      status);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;  // not 124, the timeout's
+  EXPECT_FALSE(fs::exists(dir.File("A.CHR")));
 }
 
 }  // namespace
