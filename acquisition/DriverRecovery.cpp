@@ -1,5 +1,7 @@
 #include "acquisition/DriverRecovery.h"
 
+#include <memory>
+
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/DriverInitialization.h"
 #include "acquisition/RunControl.h"
@@ -40,9 +42,20 @@ RecoveryOutcome RecoverDriver(AcquisitionContext& ctx, DriverRecovery::Origin or
   for (;;) {
     ctx.recovery = {DriverRecovery::State::NoticeShown, origin, 0};
     const int64_t shown = ReadClock(ctx);
-    const Answer answer =
-        ctx.host.Notice(Message(msg::kAcquisitionNotFunctioning), kAcquisitionFailureCountdown);
-    if (answer != Answer::TimedOut) {
+    // The notice does not hold the tick: OK pressed while the retry waits
+    // gives up then, as OK pressed at once does here.
+    auto answer = std::make_shared<Answer>(Answer::TimedOut);
+    auto waiting = std::make_shared<bool>(false);
+    ctx.host.NoticeThen(Message(msg::kAcquisitionNotFunctioning), kAcquisitionFailureCountdown,
+                        [&ctx, origin, answer, waiting](Answer closed) {
+                          *answer = closed;
+                          if (!*waiting || closed == Answer::TimedOut) return;
+                          if (ctx.recovery.state != DriverRecovery::State::RetryPending) return;
+                          ctx.recovery.state = DriverRecovery::State::Idle;
+                          GiveUp(ctx, origin);
+                        });
+    *waiting = true;
+    if (*answer != Answer::TimedOut) {
       ctx.recovery.state = DriverRecovery::State::Idle;
       GiveUp(ctx, origin);
       return RecoveryOutcome::GaveUp;

@@ -34,15 +34,18 @@ class Host {
   // A notice that closes itself after `countdown_seconds` so that an
   // unattended instrument is never blocked (5 s serial ports, 10 s FTP and
   // e-mail, 15 s acquisition failure, 30 s files). It never holds the
-  // caller: a host with a screen leaves it open and returns at once.
+  // caller: a host with a screen leaves it open and returns TimedOut at
+  // once, as nobody has pressed OK yet; Ok comes only from a host that
+  // answers for the user (scripted tests).
   virtual Answer Notice(const std::string& text, int countdown_seconds) = 0;
 
-  // Notice, with `on_closed` run once the notice has gone (OK or its
-  // countdown). A host that keeps no notice open runs it at once.
+  // Notice, with `on_closed` given how the notice ended (Ok when the user
+  // closed it, TimedOut when its countdown did) once it has gone. A host
+  // that keeps no notice open runs it at once with Notice's answer.
   virtual void NoticeThen(const std::string& text, int countdown_seconds,
-                          std::function<void()> on_closed) {
-    Notice(text, countdown_seconds);
-    if (on_closed) on_closed();
+                          std::function<void(Answer)> on_closed) {
+    const Answer answer = Notice(text, countdown_seconds);
+    if (on_closed) on_closed(answer);
   }
 
   // A plain warning box, preceded by the warning beep.

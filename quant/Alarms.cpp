@@ -91,7 +91,7 @@ void RunActions(AlarmContext& ctx, const ComponentEntry& row, const std::string&
     // The notice stays open while the run goes on; the flash ends with it.
     AlarmFlash& flash = ctx.flash;
     Host& host = ctx.host;
-    host.NoticeThen(message, kAlarmNoticeSeconds, [&flash, &host] {
+    host.NoticeThen(message, kAlarmNoticeSeconds, [&flash, &host](Answer) {
       if (flash.Stop()) host.RequestWindowRefresh();
     });
   }

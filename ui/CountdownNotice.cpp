@@ -40,6 +40,11 @@ void CountdownNotice::Step() {
     ShowRemaining();
     return;
   }
+  Expire();
+}
+
+void CountdownNotice::Expire() {
+  timed_out_ = true;
   timer_->stop();
   done(QDialog::Rejected);
 }
@@ -52,8 +57,9 @@ bool CountdownNotice::Open() {
     // Handlers may open notices of their own: run a copy.
     const auto handlers = std::move(on_closed_);
     on_closed_.clear();
+    const Answer answer = timed_out_ ? Answer::TimedOut : Answer::Ok;
     for (const auto& handler : handlers)
-      if (handler) handler();
+      if (handler) handler(answer);
     deleteLater();
   });
   timer_->start(1000);
@@ -62,14 +68,14 @@ bool CountdownNotice::Open() {
   return true;
 }
 
-void CountdownNotice::Renew(int seconds, std::function<void()> on_closed) {
+void CountdownNotice::Renew(int seconds, std::function<void(Answer)> on_closed) {
   remaining_ = std::max(seconds, 1);
   ShowRemaining();
   AddClosedHandler(std::move(on_closed));
   raise();
 }
 
-void CountdownNotice::AddClosedHandler(std::function<void()> on_closed) {
+void CountdownNotice::AddClosedHandler(std::function<void(Answer)> on_closed) {
   if (on_closed) on_closed_.push_back(std::move(on_closed));
 }
 

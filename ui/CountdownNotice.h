@@ -20,13 +20,16 @@ class CountdownNotice : public QDialog {
   CountdownNotice(const QString& text, int seconds, QWidget* parent = nullptr);
 
   // Shows the notice without waiting for it: it deletes itself when it
-  // closes, after running every `on_closed` handed to it. False when the
+  // closes, after running every `on_closed` handed to it with Ok (OK,
+  // Escape or the close box) or TimedOut (the countdown). False when the
   // user may not see the dialog (nothing is shown and nothing runs).
   bool Open();
   // The same text again while the notice is open: the countdown starts over
   // from `seconds` and `on_closed` joins those run at the close.
-  void Renew(int seconds, std::function<void()> on_closed);
-  void AddClosedHandler(std::function<void()> on_closed);
+  void Renew(int seconds, std::function<void(Answer)> on_closed);
+  void AddClosedHandler(std::function<void(Answer)> on_closed);
+  // Closes the notice as its countdown reaching zero would.
+  void Expire();
   int remaining() const { return remaining_; }
   const QString& text() const { return text_; }
 
@@ -38,7 +41,8 @@ class CountdownNotice : public QDialog {
   QTimer* timer_;
   QString text_;
   int remaining_;
-  std::vector<std::function<void()>> on_closed_;
+  bool timed_out_ = false;
+  std::vector<std::function<void(Answer)>> on_closed_;
 };
 
 }  // namespace corv::ui

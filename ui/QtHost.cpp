@@ -107,15 +107,16 @@ Answer QtHost::Notice(const std::string& text, int countdown_seconds) {
   if (intercept_notice)
     if (auto answer = intercept_notice(text, countdown_seconds)) return *answer;
   ShowNotice(text, countdown_seconds, {});
-  return Answer::Ok;
+  return Answer::TimedOut;
 }
 
 void QtHost::NoticeThen(const std::string& text, int countdown_seconds,
-                        std::function<void()> on_closed) {
-  if (intercept_notice && intercept_notice(text, countdown_seconds)) {
-    if (on_closed) on_closed();
-    return;
-  }
+                        std::function<void(Answer)> on_closed) {
+  if (intercept_notice)
+    if (const auto answer = intercept_notice(text, countdown_seconds)) {
+      if (on_closed) on_closed(*answer);
+      return;
+    }
   ShowNotice(text, countdown_seconds, std::move(on_closed));
 }
 
@@ -131,14 +132,19 @@ void QtHost::MakeRoom() {
   while (open_.size() >= kMaxOpenNotices) {
     QPointer<QWidget> oldest = open_.front();
     open_.erase(open_.begin());
-    if (oldest != nullptr) oldest->close();
+    // Pushed out, not answered: a notice ends as its countdown would.
+    if (auto* notice = dynamic_cast<CountdownNotice*>(oldest.data()))
+      notice->Expire();
+    else if (oldest != nullptr)
+      oldest->close();
   }
 }
 
 // The notice never holds the caller: it stays open beside the window while
 // the ticks go on. The same text again renews the open notice instead of
 // stacking another.
-void QtHost::ShowNotice(const std::string& text, int seconds, std::function<void()> on_closed) {
+void QtHost::ShowNotice(const std::string& text, int seconds,
+                        std::function<void(Answer)> on_closed) {
   Trace(text);
   if (unattended()) std::cerr << text << '\n';
   const QString shown = Q(text);

@@ -24,7 +24,7 @@ class QtHost : public QObject, public Host {
   Answer Ask(const Question& question) override;
   Answer Notice(const std::string& text, int countdown_seconds) override;
   void NoticeThen(const std::string& text, int countdown_seconds,
-                  std::function<void()> on_closed) override;
+                  std::function<void(Answer)> on_closed) override;
   void Warn(const std::string& text) override;
   void Inform(const std::string& text) override;
   void Trace(const std::string& line) override;
@@ -61,7 +61,7 @@ class QtHost : public QObject, public Host {
   std::function<std::optional<Answer>(const std::string& text, int seconds)> intercept_notice;
 
  private:
-  void ShowNotice(const std::string& text, int seconds, std::function<void()> on_closed);
+  void ShowNotice(const std::string& text, int seconds, std::function<void(Answer)> on_closed);
   void ShowBox(bool warning, const std::string& text);
   void MakeRoom();
 

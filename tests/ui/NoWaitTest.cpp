@@ -25,8 +25,10 @@ extern char** environ;
 #include "core/ComponentEntry.h"
 #include "station/InstallationLock.h"
 #include "station/Station.h"
+#include "tests/acquisition/FakeDriver.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiFixture.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/Commands.h"
 #include "ui/CountdownNotice.h"
@@ -256,6 +258,30 @@ TEST(NoWaitTest, FailingRemoteRequestsLeaveTheRunGoing) {
   EXPECT_EQ(loaded[3], 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_GT(Available(client), after_start + 5);
+}
+
+// The acquisition failure's notice leaves the ticks going while the
+// driver's retry waits for its countdown; OK pressed on it later still
+// gives up, stopping the run, as OK pressed at once always did.
+TEST(NoWaitTest, AcquisitionFailureNoticeAnsweredLater) {
+  test::DesktopFixture f;
+  f.host.intercept_notice = nullptr;
+  ASSERT_TRUE(f.program->Start());
+  Station& s = f.program->station();
+  f.program->window()->RunCommand(cmd::kRunStatus1, Qt::NoModifier);
+  ASSERT_TRUE(s.channels()[0].running);
+  corv::test::FakeState().read_result = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host.open_notices().empty(); }, 3000));
+  EXPECT_TRUE(s.channels()[0].running);  // waiting for the retry
+  QTest::qWait(1300);
+  ASSERT_EQ(f.host.open_notices().size(), 1u);
+  auto* notice = dynamic_cast<CountdownNotice*>(f.host.open_notices()[0]);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_LT(notice->remaining(), 15);  // counting down, not held
+  notice->accept();
+  QApplication::processEvents();
+  EXPECT_FALSE(s.channels()[0].running);
+  corv::test::FakeState().read_result = 1;
 }
 
 // Unattended, a refusal at start-up ends the program instead of leaving
