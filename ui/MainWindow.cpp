@@ -388,9 +388,11 @@ void MainWindow::Autosave() {
   UpdateTitle();
   ChannelTable& channels = station_.channels();
   const int current = channels.current_channel;
+  // A timer's save asks no one for a name: a channel without a usable one
+  // waits for the user's own Save.
   ChromatogramCommandContext ctx{
       station_.chromatograms(), station_.method().overall,
-      [this](const ChromatogramDialogRequest& r) { return AskChromatogramFile(r, host_); }};
+      [](const ChromatogramDialogRequest&) { return std::optional<ChromatogramDialogReply>(); }};
   for (int k = 0; k < kChannelCount; ++k) {
     if (!channels[k].active) continue;
     channels.current_channel = k;
@@ -588,9 +590,11 @@ void MainWindow::RunCommand(int id, Qt::KeyboardModifiers modifiers) {
 void MainWindow::SaveAcquiringChannels() {
   ChannelTable& channels = station_.channels();
   const int current = channels.current_channel;
+  // A timer's save asks no one for a name: a channel without a usable one
+  // waits for the user's own Save.
   ChromatogramCommandContext ctx{
       station_.chromatograms(), station_.method().overall,
-      [this](const ChromatogramDialogRequest& r) { return AskChromatogramFile(r, host_); }};
+      [](const ChromatogramDialogRequest&) { return std::optional<ChromatogramDialogReply>(); }};
   for (int k = 0; k < kChannelCount; ++k) {
     if (!channels[k].acquiring) continue;
     channels.current_channel = k;
