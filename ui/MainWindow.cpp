@@ -34,6 +34,7 @@
 #include "quant/ComponentFile.h"
 #include "station/Station.h"
 #include "ui/AboutBox.h"
+#include "ui/AutosamplerCommands.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
@@ -50,7 +51,6 @@
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
-#include "ui/AutosamplerCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/SignatureCommands.h"
 #include "ui/ThreeDCommands.h"
@@ -610,7 +610,7 @@ void MainWindow::SaveAll(const std::string& folder) {
 }
 
 void MainWindow::OpenControlFile(const std::string& path) {
-  LoadControlFileByRequest(station_.method_context(), path);
+  station_.LoadMethodByRequest(path);
   LayOutView();
   UpdateTitle();
 }
