@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QImageReader>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/Messages.h"
@@ -17,6 +19,7 @@
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/Commands.h"
 #include "ui/OverlayScaleDialog.h"
+#include "ui/PrintDialogs.h"
 #include "ui/TooltipTable.h"
 #include "ui/canvas/Picture.h"
 #include "ui/canvas/QtCanvas.h"
@@ -115,8 +118,8 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
       if (a->data().toInt() == item) return a->isEnabled();
     return false;
   };
-  EXPECT_TRUE(enabled(5004));   // the channel details dialog
-  EXPECT_FALSE(enabled(5003));  // no header format dialog yet
+  EXPECT_TRUE(enabled(5004));  // the channel details dialog
+  EXPECT_TRUE(enabled(5003));  // the header format dialog
   EXPECT_FALSE(enabled(5011));
   EXPECT_TRUE(enabled(5000));  // adds a component without a dialog
   std::vector<int> opened;
@@ -150,6 +153,43 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
   EXPECT_TRUE(c.components.empty());
   ASSERT_FALSE(f.questions.empty());
   EXPECT_EQ(f.questions.back().text, "Sure you want to delete component?");
+}
+
+// The header format dialog opens from the menu and from a double click on
+// a panel's header band, for that panel's channel; OK stores it.
+TEST(ChromatogramViewWidgetTest, HeaderFormatOpensFromTheMenuAndTheHeaderBand) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChromatogramViewWidget& view = *w.view();
+  view.resize(900, 600);
+  view.Relayout();
+  Station& station = f.program->station();
+  int opened = 0;
+  const auto tick_item_2 = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* d = dynamic_cast<HeaderFormatDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      ++opened;
+      d->item(2)->setChecked(!d->item(2)->isChecked());
+      d->accept();
+    });
+  };
+  const auto item_2 = [&](int k) { return station.method().reports[size_t(k)].header_fields[2]; };
+  const int32_t before = item_2(0);
+  tick_item_2();
+  view.RunPopupItem(5003, view::PopupTarget{0, nullptr, 10, 1000});
+  EXPECT_EQ(opened, 1);
+  EXPECT_NE(item_2(0), before);
+
+  const view::PanelGeometry& p = view.view().geometry(0);
+  const int lh = view.view().line_height();
+  const QPoint band(view.view().plot_left() + 40, p.top - 2 * lh + lh / 2);
+  ASSERT_EQ(view.view().DoubleClicked(band.x(), band.y()).action,
+            view::DoubleClickAction::HeaderFormat);
+  tick_item_2();
+  QTest::mouseDClick(&view, Qt::LeftButton, {}, band);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(item_2(0), before);
 }
 
 TEST(ChromatogramViewWidgetTest, CopyToChannelAndTheOverlayDialog) {
