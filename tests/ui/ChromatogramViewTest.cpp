@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "core/Messages.h"
 #include "method/OverallSettings.h"
@@ -190,6 +191,56 @@ TEST(ChromatogramViewWidgetTest, HeaderFormatOpensFromTheMenuAndTheHeaderBand) {
   QTest::mouseDClick(&view, Qt::LeftButton, {}, band);
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(item_2(0), before);
+}
+
+// Pressing and holding on a peak shows its information box on the scroll
+// bars' row, above the bars, until the button is released.
+TEST(ChromatogramViewWidgetTest, ThePeakInformationBoxLiesAboveTheScrollBars) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChromatogramViewWidget& view = *w.view();
+  Station& station = f.program->station();
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  c.components.push_back(ethane);
+  station.method().overall.display_start = 0;
+  station.method().overall.display_end = 3000;
+  station.method().overall.can_zoom_by_rectangle = 0;
+  c.display_min = 0;
+  c.display_max = 40;
+  view.resize(900, 600);
+  view.Relayout();
+  const view::ChromatogramView& v = view.view();
+  const QPoint apex(v.SampleToPixel(0, 60), (v.geometry(0).top + v.geometry(0).bottom) / 2);
+  QTest::mousePress(&view, Qt::LeftButton, {}, apex);
+  const view::Rect box = v.drag().info_box;
+  ASSERT_GT(box.width(), 0);
+  const QPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  ASSERT_TRUE(view.scroll_bar(1020)->geometry().contains(middle));  // the bars' row
+  QWidget* cover = view.info_box_cover();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->isVisible());
+  // Stacked over every bar (later children lie above earlier ones).
+  const QObjectList& children = view.children();
+  for (int id : {1010, 1020, 1030})
+    EXPECT_GT(children.indexOf(cover), children.indexOf(view.scroll_bar(id))) << id;
+  EXPECT_EQ(cover->geometry(), QRect(box.left, box.top, box.width(), box.height()));
+  const QImage shown = cover->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, 1), QColor(255, 255, 200));
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, apex);
+  EXPECT_FALSE(cover->isVisible());
 }
 
 TEST(ChromatogramViewWidgetTest, CopyToChannelAndTheOverlayDialog) {
