@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -239,6 +240,32 @@ TEST(MainWindowTest, ToolBarTooltipsFollowTheSwitch) {
   w.SetTooltipsEnabled(true);
   EXPECT_FALSE(ask().isEmpty());
   QToolTip::hideText();
+}
+
+// The tooltip file, read once the window stands (the splash reads it),
+// words the menus and the tool-bar tooltips as it words everything else.
+TEST(MainWindowTest, MenuTextsAndToolBarTooltipsComeFromTheTooltipFile) {
+  corv::test::TempDir files;
+  corv::test::WriteFileBytes(files.File("tips.ini"),
+                             "21101=&Open a run...\n19001=&Runs\n"
+                             "1100=Begin a fresh run\\nFresh\n");
+  DesktopFixture f({}, "[Display]\r\nTooltipFile=" + files.File("tips.ini") + "\r\n");
+  MainWindow& w = Started(f);
+  w.show();
+  EXPECT_EQ(w.action(cmd::kOpen)->text().toStdString(), "&Open a run...");
+  EXPECT_EQ(w.menuBar()->actions().front()->text().toStdString(), "&Runs");
+  QWidget* button = w.tool_bar(text::kToolBarMain)->widgetForAction(w.action(cmd::kNew));
+  ASSERT_NE(button, nullptr);
+  w.SetTooltipsEnabled(true);
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(button, &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains("Begin a fresh run")) << QToolTip::text().toStdString();
+  EXPECT_EQ(w.action(cmd::kNew)->statusTip().toStdString(), "Begin a fresh run");
+  QToolTip::hideText();
+  Tooltips().Clear();
+  ClearStringOverrides();
 }
 
 TEST(MainWindowTest, PortNumberDialogOutcomes) {
