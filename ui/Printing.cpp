@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "postrun/ResultsFile.h"
 #include "station/Station.h"
+#include "station/StationReport.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
@@ -17,6 +18,7 @@
 #include "ui/Printers.h"
 #include "ui/QtHost.h"
 #include "ui/canvas/PdfDevice.h"
+#include "ui/canvas/QtPrintDevice.h"
 
 namespace corv::ui {
 
@@ -177,8 +179,10 @@ PrintOutcome PrintRunner::RunNow(const PrintJob& job) {
     abort_ = window.get();
     if (seams_.abort_window_opened) seams_.abort_window_opened(*window);
   }
-  PrintContext ctx{station_.results()};
-  ctx.settings = &station_.settings();
+  // The installation's context, as the command line prints: the results
+  // pass before a report, and the logo read as a picture.
+  PrintContext ctx = StationPrintContext(station_);
+  ctx.load_image = LoadImageFile;
   ctx.poll = [&window] {
     QApplication::processEvents();
     return window != nullptr && window->cancelled();
@@ -187,7 +191,6 @@ PrintOutcome PrintRunner::RunNow(const PrintJob& job) {
     if (window) window->SetWhat(text);
   };
   ctx.printer_busy = &device_busy_;
-  ctx.logins_in_force = station_.method_context().user_logged_in;
 
   printing_ = true;
   const PrintOutcome outcome = job.print ? job.print(ctx, *device) : PrintOutcome::NotStarted;

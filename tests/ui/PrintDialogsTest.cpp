@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 
 #include "core/Messages.h"
+#include "method/SettingsKeys.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
@@ -48,7 +50,8 @@ class FakePrinter : public view::PrintDevice {
   void AbortDocument() override {}
   void SetPenStyle(int, view::PenStyle) override {}
   void SetOrigin(int, int) override {}
-  void DrawBitmap(const view::Rect&, const view::Bitmap&) override {}
+  void DrawBitmap(const view::Rect&, const view::Bitmap&) override { ++bitmaps; }
+  static inline int bitmaps = 0;
   void FillRect(const view::Rect&, view::Color) override {}
   void Rectangle(const view::Rect&, view::Color) override {}
   void SetPen(view::Color) override {}
@@ -169,6 +172,23 @@ TEST_F(PrintTest, JobGoesToTheMethodsPrinterAndHoldsTheBusyFlagOnlyWhileEndingAP
   EXPECT_EQ(windows, (std::vector<std::string>{"Events", "Header"}));
   EXPECT_EQ(runner.abort_window(), nullptr);
   EXPECT_TRUE(told.empty());
+}
+
+// The program's report is the command line's: the logo of [Display] Logo
+// on top, and channel 1's peaks rebuilt from its points before printing.
+TEST_F(PrintTest, ReportPrintsTheLogoAfterRebuildingThePeaks) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  ASSERT_TRUE(logo.save(QString::fromStdString(dir.File("LOGO.PNG"))));
+  station.settings().Write(settings::kDisplayLogo, "LOGO.PNG");  // beside the settings file
+  Channel& c = station.channels()[0];
+  PeakRecord stale;  // no point makes it
+  stale.apex = 10;
+  c.peak_results.Insert(stale);
+  FakePrinter::bitmaps = 0;
+  EXPECT_EQ(runner.Run(ReportJob(station, 0, false)), PrintOutcome::Printed);
+  EXPECT_EQ(FakePrinter::bitmaps, 1);
+  EXPECT_TRUE(c.peak_results.empty());
 }
 
 TEST_F(PrintTest, CancelInTheAbortWindowStopsTheJobSilently) {
