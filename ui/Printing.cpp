@@ -65,7 +65,9 @@ PrintRunner::PrintRunner(Station& station, QWidget* parent)
   seams_.printers = SystemPrinters;
   seams_.default_printer = DefaultPrinter;
   seams_.open_printer = OpenPrinterDevice;
-  seams_.open_pdf = OpenPdfDevice;
+  seams_.open_pdf = [](const std::string& path) {
+    return OpenPdfDevice(path, PdfLayout(ChosenPageSetup(std::string(kPrintToPdfName))));
+  };
   seams_.ask_pdf_path = [this](const std::string& proposed) {
     auto* host = dynamic_cast<QtHost*>(&station_.host());
     return host != nullptr ? AskPdfFile(proposed, *host) : std::string();
