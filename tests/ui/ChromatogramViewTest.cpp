@@ -8,11 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QImageReader>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Messages.h"
 #include "method/OverallSettings.h"
@@ -21,7 +23,10 @@
 #include "ui/Commands.h"
 #include "ui/OverlayScaleDialog.h"
 #include "ui/PrintDialogs.h"
+#include "ui/RelayWindow.h"
+#include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
+#include "ui/UiTexts.h"
 #include "ui/canvas/Picture.h"
 #include "ui/canvas/QtCanvas.h"
 
@@ -310,6 +315,84 @@ TEST(ChromatogramViewWidgetTest, AlarmFlashPaintsTheWindowRedUntilItStops) {
   ASSERT_TRUE(flash.Stop());
   f.host.RequestWindowRefresh();
   EXPECT_FALSE(red_left_of_plot());
+}
+
+// CORV_SCREENSHOTS=DIR keeps pictures for a look by eye, in the language of
+// the environment: the peak information box held on a peak, the right-click
+// menu with Header format..., the header format dialog and the relay/pump
+// window. Not one of the checks: run it with --gtest_also_run_disabled_tests.
+TEST(ViewScreens, DISABLED_Pictures) {
+  const char* out = std::getenv("CORV_SCREENSHOTS");
+  if (out == nullptr) GTEST_SKIP() << "CORV_SCREENSHOTS not set";
+  SetLanguage(LanguageFromEnvironment());
+  const QString dir = QString(out) + "/";
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  Station& station = f.program->station();
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  c.components.push_back(ethane);
+  OverallSettings& o = station.method().overall;
+  o.display_start = 0;
+  o.display_end = 3000;
+  o.can_zoom_by_rectangle = 0;
+  o.label_by_name = 1;
+  station.method().reports[0].report_fields = {0, 2, 3, 4, 5, 6, 9};
+  c.display_min = 0;
+  c.display_max = 40;
+  w.resize(1000, 640);
+  w.show();
+  w.LayOutView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ChromatogramViewWidget& view = *w.view();
+  const view::ChromatogramView& v = view.view();
+  const QPoint apex(v.SampleToPixel(0, 60), (v.geometry(0).top + v.geometry(0).bottom) / 2);
+  QTest::mousePress(&view, Qt::LeftButton, {}, apex);
+  QTest::qWait(100);
+  w.grab().save(dir + "view-info-box.png");
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, apex);
+
+  const std::unique_ptr<QMenu> menu = view.PopupMenu(view::PopupTarget{0, nullptr, 10, 1000});
+  menu->popup(view.mapToGlobal(apex));
+  QTest::qWait(100);
+  menu->grab().save(dir + "view-popup-menu.png");
+  menu->hide();
+
+  QTimer::singleShot(200, [dir] {
+    auto* d = dynamic_cast<HeaderFormatDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    d->grab().save(dir + "header-format.png");
+    d->reject();
+  });
+  const view::PanelGeometry& p = v.geometry(0);
+  QTest::mouseDClick(&view, Qt::LeftButton, {},
+                     QPoint(v.plot_left() + 40, p.top - 2 * v.line_height() + v.line_height() / 2));
+
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  RelayWindow* relays = OpenRelayWindow();
+  ASSERT_NE(relays, nullptr);
+  QTest::qWait(100);
+  relays->grab().save(dir + "relay-window.png");
+  QTest::keyClick(relays, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  ASSERT_NE(OpenRelayWindow(), nullptr);
+  QTest::qWait(100);
+  QScreen* screen = w.screen();
+  if (screen != nullptr) screen->grabWindow(0).save(dir + "relay-window-again.png");
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
 }
 
 }  // namespace
