@@ -77,6 +77,15 @@ IntegrationPoint* PointNear(Channel& c, int32_t s) {
   return nullptr;
 }
 
+// Makes room for a drawn baseline's end at `s`: the first point near it
+// goes, and so does a point left at `s` itself (the first near one lay
+// before it), since the list hands back an existing point unchanged and the
+// end would keep that point's kind and height instead of the drawn one.
+void ClearForDrawnEnd(Channel& c, int32_t s) {
+  if (IntegrationPoint* near = PointNear(c, s)) DeletePoint(c, near);
+  if (IntegrationPoint* at = c.ipoints.Find(s)) DeletePoint(c, at);
+}
+
 // Step 4 of RecomputeAround for one point C between the anchors Q and R.
 void RecomputePoint(Channel& c, int timing_rate, IntegrationPoint& p,
                     const IntegrationPoint* last) {
@@ -200,8 +209,8 @@ bool DrawBaseline(ChannelTable& table, int channel, SignalPoint start, SignalPoi
   Channel& c = table[channel];
   if (start.index < 0 || start.index >= end.index || end.index >= UsableSamples(c)) return false;
   SaveForUndo(c);
-  if (IntegrationPoint* near = PointNear(c, start.index)) DeletePoint(c, near);
-  if (IntegrationPoint* near = PointNear(c, end.index)) DeletePoint(c, near);
+  ClearForDrawnEnd(c, start.index);
+  ClearForDrawnEnd(c, end.index);
   IntegrationPoint* first = CreatePoint(c, start.index, start.value, kBased, context);
   IntegrationPoint* last = CreatePoint(c, end.index, end.value, kBased, context);
   if (first == nullptr || last == nullptr) {

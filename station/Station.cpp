@@ -12,6 +12,7 @@
 #include "delivery/FtpQueue.h"
 #include "delivery/ResultsDatabase.h"
 #include "integration/BaselineValues.h"
+#include "integration/ManualIntegration.h"
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
 #include "method/EventFile.h"
@@ -327,13 +328,31 @@ bool Station::LoadMethod(const std::string& path, bool report_missing) {
   const bool loaded =
       LoadControlFile(method_ctx_, path, ControlFileLoad{.report_missing = report_missing});
   ApplyMethodSettings();
+  if (loaded) IntegrateUnderLoadedMethod();
   return loaded;
 }
 
 bool Station::LoadMethodByRequest(const std::string& path) {
   const bool started = LoadControlFileByRequest(method_ctx_, path);
   ApplyMethodSettings();
+  // A file that loaded but whose driver did not start still replaced the
+  // method: its file name is the current control file then.
+  if (started || SameFile(method_.current_control_file, path)) IntegrateUnderLoadedMethod();
   return started;
+}
+
+void Station::IntegrateUnderLoadedMethod() {
+  // The records name rows of the component tables just replaced, and the
+  // points follow the old integration settings. Manual edits are kept: the
+  // method's components and settings still apply to them through the
+  // results pass.
+  for (int k = 0; k < kChannelCount; ++k) {
+    if (HasManualPoints(channels_[k]))
+      BuildPeakResults(channels_, k, integration_);
+    else
+      Reintegrate(channels_, k, integration_);
+  }
+  host_.RequestRedraw(-1);
 }
 
 void Station::ApplyMethodSettings() {

@@ -25,9 +25,9 @@
 #include "automation/WitsOutput.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
-#include "delivery/UserLogins.h"
 #include "delivery/EmailSession.h"
 #include "delivery/FtpDelivery.h"
+#include "delivery/UserLogins.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -173,6 +173,9 @@ class Station {
   void WireSerialOutputs();
   void WireQueue();
   void ApplyMethodSettings();
+  // Ends a method load as every change ends: each channel integrated again
+  // (only the results pass for one with manual edits), then redrawn.
+  void IntegrateUnderLoadedMethod();
   void WireFtp();
   void ReloadDownloadedMethod();
 

@@ -95,6 +95,25 @@ Qt::CursorShape CursorOf(view::PointerShape shape) {
   return Qt::ArrowCursor;
 }
 
+// Shows one rectangle of the view's picture at its own place.
+class PictureCover : public QWidget {
+ public:
+  PictureCover(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), picture_, geometry());
+  }
+
+ private:
+  const QImage& picture_;
+};
+
 }  // namespace
 
 ChromatogramViewWidget::ChromatogramViewWidget(Station& station, QtHost& host, QWidget* parent)
@@ -143,6 +162,7 @@ ChromatogramViewWidget::ChromatogramViewWidget(Station& station, QtHost& host, Q
   left_ = make_bar(view::ScrollBarId::Left);
   middle_ = make_bar(view::ScrollBarId::Middle);
   right_ = make_bar(view::ScrollBarId::Right);
+  info_cover_ = new PictureCover(image_, this);
 }
 
 ChromatogramViewWidget::~ChromatogramViewWidget() = default;
@@ -161,7 +181,24 @@ void ChromatogramViewWidget::Repaint() {
     view_->PaintView(canvas);
   }
   SyncScrollBars();
+  SyncInfoBox();
   update();
+}
+
+void ChromatogramViewWidget::SyncInfoBox() {
+  const view::DragState& drag = view_->drag();
+  const view::Rect& box = drag.info_box;
+  const bool shown =
+      box.width() > 0 && box.height() > 0 &&
+      (drag.kind == view::DragKind::InfoBox || drag.kind == view::DragKind::ZoomRect);
+  if (!shown) {
+    info_cover_->hide();
+    return;
+  }
+  info_cover_->setGeometry(ToQRect(box));
+  info_cover_->raise();
+  info_cover_->show();
+  info_cover_->update();
 }
 
 void ChromatogramViewWidget::ExtendTraces() {
@@ -342,6 +379,7 @@ void ChromatogramViewWidget::mousePressEvent(QMouseEvent* event) {
       repaint = view_->LeftDown(canvas, at.x(), at.y(), ModifiersOf(event->modifiers()));
     }
     if (repaint) Repaint();
+    SyncInfoBox();
     update();
     SetShape(at.x(), at.y());
     return;
@@ -369,6 +407,7 @@ void ChromatogramViewWidget::mouseMoveEvent(QMouseEvent* event) {
     view_->MouseMove(canvas, at.x(), at.y(), ModifiersOf(event->modifiers()));
   }
   ManualDrag(*view_, at.x(), at.y(), rubber_);
+  if (info_cover_->isVisible()) info_cover_->update();  // a zoom rectangle crossing it
   update();
   SetShape(at.x(), at.y());
 }
@@ -395,6 +434,7 @@ void ChromatogramViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   } else if (repaint) {
     Repaint();
   }
+  SyncInfoBox();
   update();
   SetShape(at.x(), at.y());
 }

@@ -70,6 +70,8 @@ class ChromatogramViewWidget : public QWidget {
 
   QToolButton* margin_button(int id) const;
   QScrollBar* scroll_bar(int id) const;
+  // The peak information box while it shows (hidden otherwise).
+  QWidget* info_box_cover() const { return info_cover_; }
 
   // The dialogs other parts of the program bring (component details, add
   // many, calibration, header format, channel details, programs, events,
@@ -113,6 +115,7 @@ class ChromatogramViewWidget : public QWidget {
   int ComponentIndex(int channel, const ComponentEntry* component) const;
   void SetShape(int x, int y);
   void ShowPopupAt(const QPoint& global, const view::PopupTarget& target);
+  void SyncInfoBox();
 
   Station& station_;
   QtHost& host_;
@@ -124,6 +127,9 @@ class ChromatogramViewWidget : public QWidget {
   QScrollBar* left_ = nullptr;
   QScrollBar* middle_ = nullptr;
   QScrollBar* right_ = nullptr;
+  // The peak information box stands on the scroll bars' row: while it shows,
+  // this child shows its part of the picture above them.
+  QWidget* info_cover_ = nullptr;
   bool syncing_ = false;
   bool menu_open_ = false;
   int64_t popup_sample_ = 0;

@@ -103,6 +103,7 @@ DesktopProgram::~DesktopProgram() {
 
 void DesktopProgram::ReadTooltipFile() {
   Tooltips().ReadFile(station_->settings().Read(settings::kDisplayTooltipFile));
+  if (window_) window_->ApplyTexts();
 }
 
 void DesktopProgram::WireHost() {

@@ -195,16 +195,8 @@ MainWindow::~MainWindow() {
 QAction* MainWindow::MakeAction(int id) {
   const CommandSpec* spec = FindCommand(id);
   auto* a = new QAction(this);
-  if (spec != nullptr && !spec->menu_text.empty()) a->setText(T(text::kMenuItemBase + id));
-  // Tool-bar buttons without a prompt of their own (the manual integration
-  // tools) use their command's numbered text.
-  if (spec != nullptr && (!spec->prompt.empty() || spec->tool_bar != ToolBar::None) &&
-      !T(id).isEmpty()) {
-    const QString prompt = T(id);
-    a->setStatusTip(prompt.section('\n', 0, 0));
-    if (a->text().isEmpty()) a->setText(prompt.section('\n', 1));
-    a->setToolTip(prompt);
-  }
+  a->setProperty("corv_command", id);
+  SetCommandTexts(a, id);
   if (spec != nullptr && !spec->keys.empty()) {
     QList<QKeySequence> keys;
     for (const QString& k :
@@ -219,14 +211,41 @@ QAction* MainWindow::MakeAction(int id) {
   return a;
 }
 
+void MainWindow::SetCommandTexts(QAction* a, int id) {
+  const CommandSpec* spec = FindCommand(id);
+  if (spec == nullptr) return;
+  QString label;
+  if (!spec->menu_text.empty()) label = T(text::kMenuItemBase + id);
+  // Tool-bar buttons without a prompt of their own (the manual integration
+  // tools) use their command's numbered text.
+  if ((!spec->prompt.empty() || spec->tool_bar != ToolBar::None) && !T(id).isEmpty()) {
+    const QString prompt = T(id);
+    a->setStatusTip(prompt.section('\n', 0, 0));
+    if (label.isEmpty()) label = prompt.section('\n', 1);
+    a->setToolTip(prompt);
+  }
+  if (!label.isEmpty()) a->setText(label);
+}
+
+void MainWindow::ApplyTexts() {
+  for (const auto& [id, a] : actions_) SetCommandTexts(a, id);
+  for (const auto& [menu, title] : menu_titles_) menu->setTitle(T(title));
+  for (const auto& [title, bar] : tool_bars_) bar->setWindowTitle(T(title));
+}
+
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   std::map<Menu, QMenu*> menus;
-  menus[Menu::File] = bar->addMenu(T(text::kMenuFile));
-  menus[Menu::Edit] = bar->addMenu(T(text::kMenuEdit));
-  menus[Menu::View] = bar->addMenu(T(text::kMenuView));
-  menus[Menu::Acquisition] = bar->addMenu(T(text::kMenuAcquisition));
-  menus[Menu::Help] = bar->addMenu(T(text::kMenuHelp));
+  const auto add = [this](auto* to, int title) {
+    QMenu* menu = to->addMenu(T(title));
+    menu_titles_.emplace_back(menu, title);
+    return menu;
+  };
+  menus[Menu::File] = add(bar, text::kMenuFile);
+  menus[Menu::Edit] = add(bar, text::kMenuEdit);
+  menus[Menu::View] = add(bar, text::kMenuView);
+  menus[Menu::Acquisition] = add(bar, text::kMenuAcquisition);
+  menus[Menu::Help] = add(bar, text::kMenuHelp);
   for (const CommandSpec& c : CommandTable()) {
     QAction* a = MakeAction(c.id);
     if (c.menu == Menu::None) continue;
@@ -243,7 +262,7 @@ void MainWindow::BuildMenus() {
                         : ftp        ? FtpMenuTitle()
                                      : text::kMenuTimebase2 +
                                     (static_cast<int>(c.menu) - static_cast<int>(Menu::Timebase2));
-      menus[c.menu] = parent->addMenu(T(title));
+      menus[c.menu] = add(parent, title);
     }
     QMenu* menu = menus[c.menu];
     if (c.separator_before) menu->addSeparator();
@@ -310,8 +329,11 @@ void MainWindow::BuildToolBars() {
       if (button == nullptr) continue;
       button->installEventFilter(
           new EventHook(button, QEvent::ToolTip, [this, a, button](QEvent* e) {
-            if (!tooltips_enabled_ || a->toolTip().isEmpty()) return true;
-            const QString tip = a->toolTip();
+            if (!tooltips_enabled_) return true;
+            // Looked up when shown, so that the tooltip file's text is the one.
+            const QVariant id = a->property("corv_command");
+            const QString tip = id.isValid() ? T(id.toInt()) : a->toolTip();
+            if (tip.isEmpty()) return true;
             const QScreen* screen = button->screen();
             const int half = screen != nullptr ? screen->geometry().width() / 2 : 0;
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
@@ -618,7 +640,7 @@ void MainWindow::SaveAll(const std::string& folder) {
 }
 
 void MainWindow::OpenControlFile(const std::string& path) {
-  LoadControlFileByRequest(station_.method_context(), path);
+  station_.LoadMethodByRequest(path);
   LayOutView();
   UpdateTitle();
 }

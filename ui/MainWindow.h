@@ -69,6 +69,10 @@ class MainWindow : public QMainWindow {
   ChromatogramViewWidget* view() const { return view_; }
   void DebugTrace(const std::string& line);
   void ShowSplash();
+  // The menu titles, menu-item texts, prompts and tool-bar titles again from
+  // the numbered texts: the tooltip file read after they were built may
+  // replace any of them.
+  void ApplyTexts();
 
   bool tooltips_enabled() const { return tooltips_enabled_; }
   void SetTooltipsEnabled(bool on);
@@ -103,6 +107,7 @@ class MainWindow : public QMainWindow {
   void BuildToolBars();
   void BuildTimers();
   QAction* MakeAction(int id);
+  void SetCommandTexts(QAction* a, int id);
   void OnTick();
   void OnOutputTick();
   void Autosave();
@@ -127,6 +132,8 @@ class MainWindow : public QMainWindow {
   std::map<int, QAction*> actions_;
   std::array<QToolButton*, 4> run_status_{};
   std::map<int, QToolBar*> tool_bars_;
+  // Each menu with the number of its title.
+  std::vector<std::pair<QMenu*, int>> menu_titles_;
   ChromatogramViewWidget* view_ = nullptr;
   QWidget* centre_ = nullptr;
   QVBoxLayout* panel_layout_ = nullptr;

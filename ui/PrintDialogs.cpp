@@ -1,4 +1,6 @@
 #include "ui/PrintDialogs.h"
+#include "ui/Printers.h"
+#include "ui/canvas/PdfDevice.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -214,12 +216,14 @@ void QtPrinterSetup(QWidget* parent, const std::string& name) {
     if (name == kPrintToPdfName) {
       printer = std::make_unique<QPrinter>();
       printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setPageSize(QPageSize(UserPaper()));
     } else {
       printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(Q(name)));
     }
   }
   QPageSetupDialog dialog(printer.get(), parent);
-  dialog.exec();
+  // The choice is what the printer or the PDF prints on from now on.
+  if (dialog.exec() == QDialog::Accepted) KeepPageSetup(name, printer->pageLayout());
 }
 
 }  // namespace

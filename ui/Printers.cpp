@@ -2,7 +2,9 @@
 
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <map>
 
+#include "ui/canvas/PdfDevice.h"
 #include "ui/canvas/QtPrintDevice.h"
 
 namespace corv::ui {
@@ -26,7 +28,29 @@ class PrinterDevice : public QtPrintDevice {
   std::unique_ptr<QPrinter> printer_;
 };
 
+std::map<std::string, QPageLayout>& PageSetups() {
+  static auto* setups = new std::map<std::string, QPageLayout>;
+  return *setups;
+}
+
 }  // namespace
+
+void KeepPageSetup(const std::string& name, const QPageLayout& layout) {
+  PageSetups()[name] = layout;
+}
+
+std::optional<QPageLayout> ChosenPageSetup(const std::string& name) {
+  const auto it = PageSetups().find(name);
+  if (it == PageSetups().end()) return std::nullopt;
+  return it->second;
+}
+
+QPageLayout PdfLayout(const std::optional<QPageLayout>& chosen) {
+  if (!chosen) return PdfPageLayout(UserPaper());
+  QPageLayout layout = PdfPageLayout(QPageSize::A4, chosen->orientation());
+  layout.setPageSize(chosen->pageSize());
+  return layout;
+}
 
 std::vector<std::string> SystemPrinters() {
   std::vector<std::string> names;
@@ -46,6 +70,10 @@ std::unique_ptr<view::PrintDevice> OpenPrinterDevice(const std::string& name) {
   if (info.isNull()) return nullptr;
   auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   printer->setDocName("Corvantile");
+  if (const std::optional<QPageLayout> chosen = ChosenPageSetup(wanted.toStdString())) {
+    printer->setPageSize(chosen->pageSize());
+    printer->setPageOrientation(chosen->orientation());
+  }
   return std::make_unique<PrinterDevice>(std::move(printer));
 }
 

@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "postrun/ResultsFile.h"
 #include "station/Station.h"
+#include "station/StationReport.h"
 #include "ui/DialogRegistry.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainWindow.h"
@@ -17,6 +18,7 @@
 #include "ui/Printers.h"
 #include "ui/QtHost.h"
 #include "ui/canvas/PdfDevice.h"
+#include "ui/canvas/QtPrintDevice.h"
 
 namespace corv::ui {
 
@@ -63,7 +65,9 @@ PrintRunner::PrintRunner(Station& station, QWidget* parent)
   seams_.printers = SystemPrinters;
   seams_.default_printer = DefaultPrinter;
   seams_.open_printer = OpenPrinterDevice;
-  seams_.open_pdf = OpenPdfDevice;
+  seams_.open_pdf = [](const std::string& path) {
+    return OpenPdfDevice(path, PdfLayout(ChosenPageSetup(std::string(kPrintToPdfName))));
+  };
   seams_.ask_pdf_path = [this](const std::string& proposed) {
     auto* host = dynamic_cast<QtHost*>(&station_.host());
     return host != nullptr ? AskPdfFile(proposed, *host) : std::string();
@@ -177,8 +181,10 @@ PrintOutcome PrintRunner::RunNow(const PrintJob& job) {
     abort_ = window.get();
     if (seams_.abort_window_opened) seams_.abort_window_opened(*window);
   }
-  PrintContext ctx{station_.results()};
-  ctx.settings = &station_.settings();
+  // The installation's context, as the command line prints: the results
+  // pass before a report, and the logo read as a picture.
+  PrintContext ctx = StationPrintContext(station_);
+  ctx.load_image = LoadImageFile;
   ctx.poll = [&window] {
     QApplication::processEvents();
     return window != nullptr && window->cancelled();
@@ -187,7 +193,6 @@ PrintOutcome PrintRunner::RunNow(const PrintJob& job) {
     if (window) window->SetWhat(text);
   };
   ctx.printer_busy = &device_busy_;
-  ctx.logins_in_force = station_.method_context().user_logged_in;
 
   printing_ = true;
   const PrintOutcome outcome = job.print ? job.print(ctx, *device) : PrintOutcome::NotStarted;

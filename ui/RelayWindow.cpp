@@ -186,4 +186,9 @@ void RelayWindow::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void RelayWindow::reject() {
+  if (isVisible()) SavePlace();
+  QDialog::reject();
+}
+
 }  // namespace corv::ui

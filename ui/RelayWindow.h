@@ -52,6 +52,10 @@ class RelayWindow : public QDialog {
   QLineEdit* speed;
   QScrollBar* speed_bar;
 
+ public:
+  // Escape closes the window as its close box does, keeping its place.
+  void reject() override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

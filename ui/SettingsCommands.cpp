@@ -37,8 +37,13 @@ void ToggleRelayWindow(MainWindow& window, Station& station) {
   station.relays().refresh_window = [] {
     if (RelayWindowPointer() != nullptr) RelayWindowPointer()->Refresh();
   };
-  QObject::connect(open, &QDialog::finished, &window, [item] {
+  // However it closes (close box, Escape, the command), the window goes, so
+  // that the next command opens a new one.
+  RelayWindow* opened = open;
+  QObject::connect(open, &QDialog::finished, &window, [item, opened, &station] {
     if (item != nullptr) item->setChecked(false);
+    station.relays().refresh_window = nullptr;
+    opened->deleteLater();
   });
   open->show();
   if (item != nullptr) item->setChecked(true);

@@ -3,6 +3,8 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/ChannelDetailsDialog.h"
 #include "ui/ComponentDialogs.h"
+#include "ui/DialogRegistry.h"
+#include "ui/PrintDialogs.h"
 #include "ui/QuantDialogs.h"
 #include "ui/RecordDialogs.h"
 #include "ui/ResultsCommands.h"
@@ -15,6 +17,7 @@ namespace {
 // Menu items of the view's right-click menu.
 constexpr int kComponentItem = 5000;
 constexpr int kCalibrateItem = 5001;
+constexpr int kHeaderFormatItem = 5003;
 constexpr int kComponentsItem = 5007;
 constexpr int kChannelDetailsItem = 5004;
 constexpr int kProgramItem = 5005;
@@ -25,12 +28,21 @@ constexpr int kAddManyItem = 5016;
 constexpr int kResultsItem = 5022;
 constexpr int kAddToThreeDItem = 5021;
 
+bool EditHeaderFormat(QWidget* parent, Station& station, int channel) {
+  if (channel < 0 || channel >= kChannelCount) return false;
+  HeaderFormatDialog dialog(station, channel, parent);
+  if (ExecDialog(&dialog, "PrintHeader") != QDialog::Accepted) return false;
+  dialog.Store();
+  return true;
+}
+
 }  // namespace
 
 bool ViewDialogAvailable(int item) {
   switch (item) {
     case kComponentItem:
     case kCalibrateItem:
+    case kHeaderFormatItem:
     case kComponentsItem:
     case kChannelDetailsItem:
     case kProgramItem:
@@ -53,6 +65,8 @@ bool OpenViewDialog(QWidget* parent, Station& station, int item, int channel, in
       return EditComponent(parent, station, channel, component);
     case kCalibrateItem:
       return CalibratePeak(parent, station, channel, component);
+    case kHeaderFormatItem:
+      return EditHeaderFormat(parent, station, channel);
     case kComponentsItem:
       return EditComponents(parent, station, channel);
     case kChannelDetailsItem:

@@ -191,8 +191,13 @@ void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   while (last_resolved != nullptr && last_resolved->baseline == UNRESOLVED)
     last_resolved = last_resolved->prev;
   if (last_resolved == nullptr || last_resolved->index <= p.marks_from) return;
+  // The channel's own records, by apex: copies merged from other channels
+  // and time slices follow them in the list, in no order of apex.
   std::vector<const PeakRecord*> peaks;
-  for (const PeakRecord& r : c.peak_results) peaks.push_back(&r);
+  for (const PeakRecord& r : c.peak_results)
+    if (!r.merged) peaks.push_back(&r);
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const PeakRecord* a, const PeakRecord* b) { return a->apex < b->apex; });
   const auto peak_at = [&](int32_t apex) -> const PeakRecord* {
     const auto it = std::lower_bound(peaks.begin(), peaks.end(), apex,
                                      [](const PeakRecord* r, int32_t a) { return r->apex < a; });

@@ -274,6 +274,31 @@ TEST_F(ManualIntegrationTest, DrawnBaselineMakesDropsResolvedOnTheLine) {
   ExpectConsistentEnds(c);
 }
 
+// An end clicked on a point, with another point just before it: the one
+// before goes as the nearest, and the point clicked on takes the drawn
+// height and becomes based as a new point would.
+TEST_F(ManualIntegrationTest, DrawnEndsOnExistingPointsTakeTheClickedHeights) {
+  Channel& c = Load(2, Peaks(180, {{80, 3000, 5}, {100, 2000, 5}}, 1000), 1);
+  for (int32_t i : {63, 121}) {
+    IntegrationPoint* p = c.ipoints.Create(i, c.samples[static_cast<size_t>(i)], kDrop);
+    p->baseline = 1000;
+  }
+  RelinkPointEnds(c);
+  ASSERT_TRUE(DrawBaseline(table, 2, {63, 500}, {121, 700}, context));
+  const std::vector<PointRow> points = PointsOf(c);
+  const auto row = [&](int32_t index) {
+    for (const PointRow& r : points)
+      if (r.index == index) return r;
+    return PointRow{};
+  };
+  EXPECT_EQ(c.ipoints.Find(61), nullptr);
+  EXPECT_EQ(c.ipoints.Find(119), nullptr);
+  EXPECT_EQ(row(63), (PointRow{kBased, 63, c.samples[63], 500}));
+  EXPECT_EQ(row(121), (PointRow{kBased, 121, c.samples[121], 700}));
+  for (int32_t i : {63, 121}) EXPECT_EQ(c.ipoints.Find(i)->manual, 1) << i;
+  ExpectConsistentEnds(c);
+}
+
 TEST_F(ManualIntegrationTest, BackwardOrOutsideDrawingsAreIgnored) {
   struct Case {
     SignalPoint start, end;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "acquisition/Datalogger.h"
+#include "integration/Reintegrate.h"
 #include "method/Program.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
+#include "quant/ComponentFile.h"
 #include "quant/PeakMeasure.h"
 #include "quant/ResultColumn.h"
 #include "station/Station.h"
@@ -111,6 +114,64 @@ TEST_F(StationTest, PostrunSavesAndMatchesSignatures) {
   EXPECT_EQ(c.matching_signature, "RUN001");
   EXPECT_LT(c.matching_score, 0.001);
   EXPECT_EQ(closes, 1);
+}
+
+// A method loaded over a chromatogram: the peaks follow the new method's
+// integration and components at once, by either way of loading, and a
+// channel's manual edits stay.
+TEST_F(StationTest, LoadingAMethodIntegratesAgainUnderIt) {
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  test::WriteFileBytes(dir.File("M.CPT"), "<TYPE>=COMPONENT\r\n" + FormatComponentLine(ethane));
+  test::WriteFileBytes(dir.File("M.CON"),
+                       "<TYPE>=CONTROL\r\n<CHANNEL 1 RATE>=1Hz\r\n<CHANNEL 1 INTEGRATE>=1\r\n"
+                       "<CHANNEL 1 COMP FILE>=" +
+                           dir.File("M.CPT") +
+                           "\r\n<CHANNEL 2 RATE>=1Hz\r\n<CHANNEL 2 INTEGRATE>=1\r\n");
+  const auto run = [&](Channel& c) {
+    c.rate_hz = 1;
+    c.integrate = 1;
+    station.channels().AllocateSampleBuffer(c, 180, host);
+    for (int i = 0; i < 180; ++i) {
+      const double d = (i - 60) / 5.0;
+      c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+    }
+    c.sample_count = 180;
+    Reintegrate(station.channels(), 0, station.integration());
+    Reintegrate(station.channels(), 1, station.integration());
+  };
+  const auto ethane_peaks = [](const Channel& c) {
+    int n = 0;
+    for (const PeakRecord& r : c.peak_results)
+      n += r.component != nullptr && r.component == &c.components.front() &&
+           r.component->name.str() == "Ethane";
+    return n;
+  };
+  const auto plain = [](Station& s, const std::string& path) { return s.LoadMethod(path, true); };
+  for (const bool by_request : {false, true}) {
+    SCOPED_TRACE(by_request ? "by request" : "plain load");
+    Channel& c = FirstChannel();
+    Channel& edited = station.channels()[1];
+    run(c);
+    run(edited);
+    ASSERT_FALSE(c.peak_results.empty());
+    edited.ipoints.head()->manual = 1;
+    const size_t edited_points = edited.ipoints.size();
+    const PointList before = c.ipoints;
+    c.ipoints.Clear();  // stands for points of an older integration
+    if (by_request)
+      station.LoadMethodByRequest(dir.File("M.CON"));
+    else
+      ASSERT_TRUE(plain(station, dir.File("M.CON")));
+    ASSERT_EQ(c.components.size(), 1u);
+    EXPECT_EQ(c.ipoints.size(), before.size());
+    EXPECT_EQ(ethane_peaks(c), 1);
+    EXPECT_EQ(edited.ipoints.size(), edited_points);
+    EXPECT_EQ(edited.ipoints.head()->manual, 1);
+  }
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QImageReader>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/Messages.h"
 #include "method/OverallSettings.h"
@@ -17,7 +22,11 @@
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/Commands.h"
 #include "ui/OverlayScaleDialog.h"
+#include "ui/PrintDialogs.h"
+#include "ui/RelayWindow.h"
+#include "ui/SettingsCommands.h"
 #include "ui/TooltipTable.h"
+#include "ui/UiTexts.h"
 #include "ui/canvas/Picture.h"
 #include "ui/canvas/QtCanvas.h"
 
@@ -115,8 +124,8 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
       if (a->data().toInt() == item) return a->isEnabled();
     return false;
   };
-  EXPECT_TRUE(enabled(5004));   // the channel details dialog
-  EXPECT_FALSE(enabled(5003));  // no header format dialog yet
+  EXPECT_TRUE(enabled(5004));  // the channel details dialog
+  EXPECT_TRUE(enabled(5003));  // the header format dialog
   EXPECT_FALSE(enabled(5011));
   EXPECT_TRUE(enabled(5000));  // adds a component without a dialog
   std::vector<int> opened;
@@ -150,6 +159,93 @@ TEST(ChromatogramViewWidgetTest, MenuItemsWithoutADialogAreUnavailableAndUnzoomF
   EXPECT_TRUE(c.components.empty());
   ASSERT_FALSE(f.questions.empty());
   EXPECT_EQ(f.questions.back().text, "Sure you want to delete component?");
+}
+
+// The header format dialog opens from the menu and from a double click on
+// a panel's header band, for that panel's channel; OK stores it.
+TEST(ChromatogramViewWidgetTest, HeaderFormatOpensFromTheMenuAndTheHeaderBand) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChromatogramViewWidget& view = *w.view();
+  view.resize(900, 600);
+  view.Relayout();
+  Station& station = f.program->station();
+  int opened = 0;
+  const auto tick_item_2 = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* d = dynamic_cast<HeaderFormatDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      ++opened;
+      d->item(2)->setChecked(!d->item(2)->isChecked());
+      d->accept();
+    });
+  };
+  const auto item_2 = [&](int k) { return station.method().reports[size_t(k)].header_fields[2]; };
+  const int32_t before = item_2(0);
+  tick_item_2();
+  view.RunPopupItem(5003, view::PopupTarget{0, nullptr, 10, 1000});
+  EXPECT_EQ(opened, 1);
+  EXPECT_NE(item_2(0), before);
+
+  const view::PanelGeometry& p = view.view().geometry(0);
+  const int lh = view.view().line_height();
+  const QPoint band(view.view().plot_left() + 40, p.top - 2 * lh + lh / 2);
+  ASSERT_EQ(view.view().DoubleClicked(band.x(), band.y()).action,
+            view::DoubleClickAction::HeaderFormat);
+  tick_item_2();
+  QTest::mouseDClick(&view, Qt::LeftButton, {}, band);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(item_2(0), before);
+}
+
+// Pressing and holding on a peak shows its information box on the scroll
+// bars' row, above the bars, until the button is released.
+TEST(ChromatogramViewWidgetTest, ThePeakInformationBoxLiesAboveTheScrollBars) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ChromatogramViewWidget& view = *w.view();
+  Station& station = f.program->station();
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  c.components.push_back(ethane);
+  station.method().overall.display_start = 0;
+  station.method().overall.display_end = 3000;
+  station.method().overall.can_zoom_by_rectangle = 0;
+  c.display_min = 0;
+  c.display_max = 40;
+  view.resize(900, 600);
+  view.Relayout();
+  const view::ChromatogramView& v = view.view();
+  const QPoint apex(v.SampleToPixel(0, 60), (v.geometry(0).top + v.geometry(0).bottom) / 2);
+  QTest::mousePress(&view, Qt::LeftButton, {}, apex);
+  const view::Rect box = v.drag().info_box;
+  ASSERT_GT(box.width(), 0);
+  const QPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  ASSERT_TRUE(view.scroll_bar(1020)->geometry().contains(middle));  // the bars' row
+  QWidget* cover = view.info_box_cover();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->isVisible());
+  // Stacked over every bar (later children lie above earlier ones).
+  const QObjectList& children = view.children();
+  for (int id : {1010, 1020, 1030})
+    EXPECT_GT(children.indexOf(cover), children.indexOf(view.scroll_bar(id))) << id;
+  EXPECT_EQ(cover->geometry(), QRect(box.left, box.top, box.width(), box.height()));
+  const QImage shown = cover->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, 1), QColor(255, 255, 200));
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, apex);
+  EXPECT_FALSE(cover->isVisible());
 }
 
 TEST(ChromatogramViewWidgetTest, CopyToChannelAndTheOverlayDialog) {
@@ -219,6 +315,84 @@ TEST(ChromatogramViewWidgetTest, AlarmFlashPaintsTheWindowRedUntilItStops) {
   ASSERT_TRUE(flash.Stop());
   f.host.RequestWindowRefresh();
   EXPECT_FALSE(red_left_of_plot());
+}
+
+// CORV_SCREENSHOTS=DIR keeps pictures for a look by eye, in the language of
+// the environment: the peak information box held on a peak, the right-click
+// menu with Header format..., the header format dialog and the relay/pump
+// window. Not one of the checks: run it with --gtest_also_run_disabled_tests.
+TEST(ViewScreens, DISABLED_Pictures) {
+  const char* out = std::getenv("CORV_SCREENSHOTS");
+  if (out == nullptr) GTEST_SKIP() << "CORV_SCREENSHOTS not set";
+  SetLanguage(LanguageFromEnvironment());
+  const QString dir = QString(out) + "/";
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  Station& station = f.program->station();
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  c.components.push_back(ethane);
+  OverallSettings& o = station.method().overall;
+  o.display_start = 0;
+  o.display_end = 3000;
+  o.can_zoom_by_rectangle = 0;
+  o.label_by_name = 1;
+  station.method().reports[0].report_fields = {0, 2, 3, 4, 5, 6, 9};
+  c.display_min = 0;
+  c.display_max = 40;
+  w.resize(1000, 640);
+  w.show();
+  w.LayOutView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ChromatogramViewWidget& view = *w.view();
+  const view::ChromatogramView& v = view.view();
+  const QPoint apex(v.SampleToPixel(0, 60), (v.geometry(0).top + v.geometry(0).bottom) / 2);
+  QTest::mousePress(&view, Qt::LeftButton, {}, apex);
+  QTest::qWait(100);
+  w.grab().save(dir + "view-info-box.png");
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, apex);
+
+  const std::unique_ptr<QMenu> menu = view.PopupMenu(view::PopupTarget{0, nullptr, 10, 1000});
+  menu->popup(view.mapToGlobal(apex));
+  QTest::qWait(100);
+  menu->grab().save(dir + "view-popup-menu.png");
+  menu->hide();
+
+  QTimer::singleShot(200, [dir] {
+    auto* d = dynamic_cast<HeaderFormatDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    d->grab().save(dir + "header-format.png");
+    d->reject();
+  });
+  const view::PanelGeometry& p = v.geometry(0);
+  QTest::mouseDClick(&view, Qt::LeftButton, {},
+                     QPoint(v.plot_left() + 40, p.top - 2 * v.line_height() + v.line_height() / 2));
+
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  RelayWindow* relays = OpenRelayWindow();
+  ASSERT_NE(relays, nullptr);
+  QTest::qWait(100);
+  relays->grab().save(dir + "relay-window.png");
+  QTest::keyClick(relays, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+  ASSERT_NE(OpenRelayWindow(), nullptr);
+  QTest::qWait(100);
+  QScreen* screen = w.screen();
+  if (screen != nullptr) screen->grabWindow(0).save(dir + "relay-window-again.png");
+  w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
 }
 
 }  // namespace

@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/Messages.h"
+#include "integration/Reintegrate.h"
 #include "method/SettingsKeys.h"
+#include "quant/ComponentFile.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
@@ -128,6 +133,50 @@ TEST(MainWindowTest, StartsWithTheDefaultPeriodsAndWritesRunStatusOnExit) {
   EXPECT_EQ(w.timer_period(0), 0);
 }
 
+// Open control file ends as every method load does: the run on screen is
+// integrated again under the new method, its peak named by the new table.
+TEST(MainWindowTest, OpeningAControlFileIntegratesTheRunAgain) {
+  DesktopFixture f;
+  MainWindow& w = Started(f);
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  corv::test::WriteFileBytes(f.dir.File("M.CPT"),
+                             "<TYPE>=COMPONENT\r\n" + FormatComponentLine(ethane));
+  corv::test::WriteFileBytes(f.dir.File("M.CON"),
+                             "<TYPE>=CONTROL\r\n<CHANNEL 1 RATE>=1Hz\r\n<CHANNEL 1 "
+                             "INTEGRATE>=1\r\n<CHANNEL 1 DISPLAY>=1\r\n<CHANNEL 1 COMP FILE>=" +
+                                 f.dir.File("M.CPT") + "\r\n");
+  Station& station = f.program->station();
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+  // Integrated under the method before, which names no component.
+  Reintegrate(station.channels(), 0, station.integration());
+  ASSERT_FALSE(c.peak_results.empty());
+  const std::string path = f.dir.File("M.CON");
+  QTimer::singleShot(0, [path] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(d)->accept();
+  });
+  w.RunCommand(cmd::kOpenControlFile, {});
+  EXPECT_EQ(station.method().current_control_file, path);
+  ASSERT_EQ(c.components.size(), 1u);
+  int named = 0;
+  for (const PeakRecord& r : c.peak_results) named += r.component == &c.components.front();
+  EXPECT_EQ(named, 1);
+}
+
 TEST(MainWindowTest, DebugModeAndIniFileCommands) {
   DesktopFixture f;
   MainWindow& w = Started(f);
@@ -191,6 +240,32 @@ TEST(MainWindowTest, ToolBarTooltipsFollowTheSwitch) {
   w.SetTooltipsEnabled(true);
   EXPECT_FALSE(ask().isEmpty());
   QToolTip::hideText();
+}
+
+// The tooltip file, read once the window stands (the splash reads it),
+// words the menus and the tool-bar tooltips as it words everything else.
+TEST(MainWindowTest, MenuTextsAndToolBarTooltipsComeFromTheTooltipFile) {
+  corv::test::TempDir files;
+  corv::test::WriteFileBytes(files.File("tips.ini"),
+                             "21101=&Open a run...\n19001=&Runs\n"
+                             "1100=Begin a fresh run\\nFresh\n");
+  DesktopFixture f({}, "[Display]\r\nTooltipFile=" + files.File("tips.ini") + "\r\n");
+  MainWindow& w = Started(f);
+  w.show();
+  EXPECT_EQ(w.action(cmd::kOpen)->text().toStdString(), "&Open a run...");
+  EXPECT_EQ(w.menuBar()->actions().front()->text().toStdString(), "&Runs");
+  QWidget* button = w.tool_bar(text::kToolBarMain)->widgetForAction(w.action(cmd::kNew));
+  ASSERT_NE(button, nullptr);
+  w.SetTooltipsEnabled(true);
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(button, &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains("Begin a fresh run")) << QToolTip::text().toStdString();
+  EXPECT_EQ(w.action(cmd::kNew)->statusTip().toStdString(), "Begin a fresh run");
+  QToolTip::hideText();
+  Tooltips().Clear();
+  ClearStringOverrides();
 }
 
 TEST(MainWindowTest, PortNumberDialogOutcomes) {

@@ -10,15 +10,20 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/Messages.h"
+#include "method/SettingsKeys.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
@@ -26,6 +31,7 @@
 #include "ui/ComponentDialogs.h"
 #include "ui/EventDialogs.h"
 #include "ui/PrintDialogs.h"
+#include "ui/Printers.h"
 #include "ui/Printing.h"
 #include "ui/ProgramDialogs.h"
 #include "ui/QtHost.h"
@@ -48,7 +54,8 @@ class FakePrinter : public view::PrintDevice {
   void AbortDocument() override {}
   void SetPenStyle(int, view::PenStyle) override {}
   void SetOrigin(int, int) override {}
-  void DrawBitmap(const view::Rect&, const view::Bitmap&) override {}
+  void DrawBitmap(const view::Rect&, const view::Bitmap&) override { ++bitmaps; }
+  static inline int bitmaps = 0;
   void FillRect(const view::Rect&, view::Color) override {}
   void Rectangle(const view::Rect&, view::Color) override {}
   void SetPen(view::Color) override {}
@@ -169,6 +176,74 @@ TEST_F(PrintTest, JobGoesToTheMethodsPrinterAndHoldsTheBusyFlagOnlyWhileEndingAP
   EXPECT_EQ(windows, (std::vector<std::string>{"Events", "Header"}));
   EXPECT_EQ(runner.abort_window(), nullptr);
   EXPECT_TRUE(told.empty());
+}
+
+// The program's report is the command line's: the logo of [Display] Logo
+// on top, and channel 1's peaks rebuilt from its points before printing.
+TEST_F(PrintTest, ReportPrintsTheLogoAfterRebuildingThePeaks) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  ASSERT_TRUE(logo.save(QString::fromStdString(dir.File("LOGO.PNG"))));
+  station.settings().Write(settings::kDisplayLogo, "LOGO.PNG");  // beside the settings file
+  Channel& c = station.channels()[0];
+  PeakRecord stale;  // no point makes it
+  stale.apex = 10;
+  c.peak_results.Insert(stale);
+  FakePrinter::bitmaps = 0;
+  EXPECT_EQ(runner.Run(ReportJob(station, 0, false)), PrintOutcome::Printed);
+  EXPECT_EQ(FakePrinter::bitmaps, 1);
+  EXPECT_TRUE(c.peak_results.empty());
+}
+
+// The width and height of the first page's MediaBox, in points.
+std::pair<int, int> MediaBoxOf(const std::string& pdf) {
+  const size_t at = pdf.find("/MediaBox [");
+  if (at == std::string::npos) return {0, 0};
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (std::sscanf(pdf.c_str() + at, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4)
+    return {0, 0};
+  return {static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+}
+
+// A PDF is written on the paper and orientation chosen in Printer setup,
+// and without a choice on the user's locale's paper, upright.
+TEST_F(PrintTest, PdfPaperFollowsPrinterSetupElseTheLocale) {
+  struct Case {
+    const char* locale;
+    std::optional<QPageLayout> chosen;
+    std::pair<int, int> media_box;
+  };
+  const auto chosen = [](QPageSize::PageSizeId id, QPageLayout::Orientation o) {
+    return std::optional<QPageLayout>(QPageLayout(QPageSize(id), o, QMarginsF()));
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", std::nullopt, {612, 792}},  // Letter
+      {"de_DE.UTF-8", std::nullopt, {595, 842}},  // A4
+      {"fr_CA.UTF-8", std::nullopt, {612, 792}},
+      {"C", std::nullopt, {595, 842}},
+      {"de_DE.UTF-8", chosen(QPageSize::Letter, QPageLayout::Landscape), {792, 612}},
+      {"en_US.UTF-8", chosen(QPageSize::A5, QPageLayout::Portrait), {420, 595}},
+  };
+  const char* old = std::getenv("LC_ALL");
+  const std::string kept = old != nullptr ? old : "";
+  PrintRunner real(station);  // the program's own PDF writer
+  station.method().overall.printer_name = std::string(kPrintToPdfName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
+    if (c.chosen) KeepPageSetup(std::string(kPrintToPdfName), *c.chosen);
+    PrintJob job = Job("Alarm", [](PrintContext& ctx, view::PrintDevice& d) {
+      return PrintAlarmMessage(ctx, d, "Paper");
+    });
+    job.unattended = true;
+    job.pdf_path = dir.File("PAPER.PDF");
+    EXPECT_EQ(real.Run(std::move(job)), PrintOutcome::Printed);
+    EXPECT_EQ(MediaBoxOf(corv::test::ReadFileBytes(dir.File("PAPER.PDF"))), c.media_box);
+  }
+  if (old != nullptr)
+    ::setenv("LC_ALL", kept.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
 }
 
 TEST_F(PrintTest, CancelInTheAbortWindowStopsTheJobSilently) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +217,45 @@ TEST(SettingsDialogsTest, RelayWindowFollowsTheRelaysAndKeepsItsPlace) {
   EXPECT_EQ(OpenRelayWindow(), nullptr);
   int l, r, t, b;
   EXPECT_TRUE(ParseWindowPlace(station.settings().Read(settings::kWindowsRelays), l, r, t, b));
+}
+
+// Closed by its close box or by Escape, the window is gone and keeps its
+// place: the next command opens it again where it was.
+TEST(SettingsDialogsTest, RelayWindowClosedByItselfOpensAgainWhereItWas) {
+  DesktopFixture f;
+  Station& station = Started(f);
+  MainWindow& w = *f.program->window();
+  struct Case {
+    const char* how;
+    void (*close)(RelayWindow&);
+  } cases[] = {
+      {"close box", [](RelayWindow& r) { r.close(); }},
+      {"Escape", [](RelayWindow& r) { QTest::keyClick(&r, Qt::Key_Escape); }},
+  };
+  int left = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+    RelayWindow* relays = OpenRelayWindow();
+    ASSERT_NE(relays, nullptr);
+    ASSERT_TRUE(relays->isVisible());
+    left += 30;
+    relays->move(left, 50);
+    const QRect place = relays->geometry();
+    c.close(*relays);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenRelayWindow(), nullptr);
+    EXPECT_FALSE(w.action(kRelayWindowCommand)->isChecked());
+    EXPECT_EQ(station.settings().Read(settings::kWindowsRelays),
+              std::to_string(place.left()) + "," + std::to_string(place.right() + 1) + "," +
+                  std::to_string(place.top()) + "," + std::to_string(place.bottom() + 1));
+    w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+    ASSERT_NE(OpenRelayWindow(), nullptr);
+    EXPECT_TRUE(OpenRelayWindow()->isVisible());
+    EXPECT_EQ(OpenRelayWindow()->geometry(), place);
+    w.RunCommand(kRelayWindowCommand, Qt::NoModifier);
+    EXPECT_EQ(OpenRelayWindow(), nullptr);
+  }
 }
 
 // A method saved with the relay window open opens it at start-up.

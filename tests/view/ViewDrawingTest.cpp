@@ -126,6 +126,34 @@ TEST_F(MarksTest, BaselinesDropLinesCirclesAndNumberNameLabels) {
       1u);
 }
 
+// Copies merged from another channel follow the channel's own records in
+// the list, whatever their apexes: the own peaks keep their circles and
+// labels.
+TEST_F(MarksTest, MergedCopiesAtTheEndOfTheListLeaveTheOwnPeaksMarked) {
+  for (int32_t apex : {10, 5}) {
+    PeakRecord copy;
+    copy.apex = apex;
+    copy.merged = 1;
+    copy.source_channel = 1;
+    channels[0].peak_results.records().push_back(copy);
+  }
+  ChromatogramView& v = View();
+  RecordingCanvas canvas;
+  v.PaintView(canvas);
+  const int ya50 = v.ValueToY(0, 40000), ya150 = v.ValueToY(0, 20000);
+  for (auto [apex, ya] : {std::pair{50, ya50}, std::pair{150, ya150}}) {
+    const int xa = v.SampleToPixel(0, apex) + 1;
+    const std::string circle = "ellipse " + std::to_string(xa - 4) + "," + std::to_string(ya - 4) +
+                               " " + std::to_string(xa + 6) + "," + std::to_string(ya + 6);
+    EXPECT_EQ(canvas.With(circle).size(), 1u) << apex;
+  }
+  EXPECT_EQ(canvas.With("ellipse ").size(), 2u);
+  const std::vector<std::string> texts = canvas.With("text ");
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.ends_with(" 3 Ethane"); }),
+            2);
+}
+
 TEST_F(MarksTest, ALabelThatWouldCrossThePanelTopGoesBelowTheApex) {
   channels[0].display_max = 40.0;  // the first apex touches the top
   ChromatogramView& v = View();

@@ -1,8 +1,12 @@
 #include "ui/canvas/PdfDevice.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <QFile>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <cstdint>
+#include <cstdlib>
 
 #include "ui/canvas/QtPrintDevice.h"
 
@@ -43,7 +47,44 @@ class PdfDevice : public QtPrintDevice {
 
 }  // namespace
 
-std::unique_ptr<view::PrintDevice> OpenPdfDevice(const std::string& path) {
+QPageSize::PageSizeId PaperOfLocale(std::string_view name) {
+  if (name.empty() || name == "C" || name == "POSIX") return QPageSize::A4;
+  const std::string text(name);
+  if (locale_t locale = newlocale(LC_PAPER_MASK, text.c_str(), nullptr)) {
+    // glibc gives the paper's size in millimetres as the pointer's value.
+    const auto width = reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale));
+    const auto height = reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, locale));
+    freelocale(locale);
+    if (width > 0 && height > 0)
+      return width == 216 && height == 279 ? QPageSize::Letter : QPageSize::A4;
+  }
+  const size_t underscore = text.find('_');
+  if (underscore == std::string::npos) return QPageSize::A4;
+  const std::string territory =
+      text.substr(underscore + 1, text.find_first_of(".@", underscore) - underscore - 1);
+  static constexpr std::string_view kLetter[] = {"US", "CA", "MX", "PH", "CL", "CO", "VE",
+                                                 "PR", "GT", "SV", "NI", "CR", "PA", "DO"};
+  for (std::string_view t : kLetter)
+    if (territory == t) return QPageSize::Letter;
+  return QPageSize::A4;
+}
+
+QPageSize::PageSizeId UserPaper() {
+  for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return PaperOfLocale(value);
+  }
+  return QPageSize::A4;
+}
+
+QPageLayout PdfPageLayout(QPageSize::PageSizeId paper, QPageLayout::Orientation orientation) {
+  return QPageLayout(QPageSize(paper), orientation,
+                     QMarginsF(kUnprintableMm, kUnprintableMm, kUnprintableMm, kUnprintableMm),
+                     QPageLayout::Millimeter);
+}
+
+std::unique_ptr<view::PrintDevice> OpenPdfDevice(const std::string& path,
+                                                 const QPageLayout& layout) {
   const QString target = QString::fromStdString(path);
   const QString part = target + ".part";
   {
@@ -55,11 +96,12 @@ std::unique_ptr<view::PrintDevice> OpenPdfDevice(const std::string& path) {
   writer->setResolution(kPdfResolution);
   writer->setCreator("Corvantile");
   writer->setTitle("Corvantile");
-  writer->setPageLayout(
-      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                  QMarginsF(kUnprintableMm, kUnprintableMm, kUnprintableMm, kUnprintableMm),
-                  QPageLayout::Millimeter));
+  writer->setPageLayout(layout);
   return std::make_unique<PdfDevice>(std::move(writer), part, target);
+}
+
+std::unique_ptr<view::PrintDevice> OpenPdfDevice(const std::string& path) {
+  return OpenPdfDevice(path, PdfPageLayout(UserPaper()));
 }
 
 }  // namespace corv::ui
