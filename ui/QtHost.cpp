@@ -140,6 +140,16 @@ void QtHost::MakeRoom() {
   }
 }
 
+// A window shown beside others still open steps down and right from the
+// newest, so that none hides another.
+void QtHost::Cascade(QWidget* shown) {
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+    if (*it != nullptr && (*it)->isVisible()) {
+      shown->move((*it)->pos() + QPoint(28, 28));
+      return;
+    }
+}
+
 // The notice never holds the caller: it stays open beside the window while
 // the ticks go on. The same text again renews the open notice instead of
 // stacking another.
@@ -161,6 +171,7 @@ void QtHost::ShowNotice(const std::string& text, int seconds,
     delete notice;
     return;
   }
+  Cascade(notice);
   open_.emplace_back(notice);
 }
 
@@ -182,6 +193,7 @@ void QtHost::ShowBox(bool warning, const std::string& text) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   box->show();
+  Cascade(box);
   open_.emplace_back(box);
 }
 

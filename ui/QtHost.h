@@ -64,6 +64,7 @@ class QtHost : public QObject, public Host {
   void ShowNotice(const std::string& text, int seconds, std::function<void(Answer)> on_closed);
   void ShowBox(bool warning, const std::string& text);
   void MakeRoom();
+  void Cascade(QWidget* shown);
 
   QPointer<QWidget> window_;
   QPointer<ProgressNotice> progress_;
