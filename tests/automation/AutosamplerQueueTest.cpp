@@ -48,8 +48,8 @@ class AutosamplerQueueTest : public ::testing::Test {
     handle_ = dlopen(CORV_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(handle_, nullptr);
     if (handle_ != nullptr)
-      if (auto set = reinterpret_cast<SetTimeSource>(
-              dlsym(handle_, "corv_simulator_set_time_source")))
+      if (auto set =
+              reinterpret_cast<SetTimeSource>(dlsym(handle_, "corv_simulator_set_time_source")))
         set(&FakeNow, &clock);
     station.settings().WriteString("Driver", "DLLName", CORV_SIMULATOR_PATH);
     station.on_close_program = [this] { ++program_ends; };
@@ -61,8 +61,8 @@ class AutosamplerQueueTest : public ::testing::Test {
   ~AutosamplerQueueTest() override {
     station.ShutDown();
     if (handle_ != nullptr) {
-      if (auto set = reinterpret_cast<SetTimeSource>(
-              dlsym(handle_, "corv_simulator_set_time_source")))
+      if (auto set =
+              reinterpret_cast<SetTimeSource>(dlsym(handle_, "corv_simulator_set_time_source")))
         set(nullptr, nullptr);
       dlclose(handle_);
     }
@@ -75,8 +75,8 @@ class AutosamplerQueueTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name),
                          "<TYPE>=CONTROL\n<DATA FILE PATH>=" + dir.path() +
                              "\n<CHANNEL 1 ACTIVE>=1\n<CHANNEL 1 RATE>=10Hz\n<CHANNEL 1 TIME>=" +
-                             std::to_string(time) + "\n<CHANNEL 1 PORT>=9999\n<CHANNEL 1 FILE>=" +
-                             data_file +
+                             std::to_string(time) +
+                             "\n<CHANNEL 1 PORT>=9999\n<CHANNEL 1 FILE>=" + data_file +
                              "\n<CHANNEL 1 POSTRUN SAVE DATA>=1\n"
                              "<CHANNEL 1 POSTRUN SAVE RESULTS>=1\n");
   }
@@ -145,9 +145,9 @@ class AutosamplerQueueTest : public ::testing::Test {
   test::TempDir dir;
   FakeClock clock{1'000'000};
   HeadlessHost host;
-  Station station{host, clock,
-                  StationOptions{.settings_path = dir.File("MELDRIX.INI"),
-                                 .program_dir = dir.path()}};
+  Station station{
+      host, clock,
+      StationOptions{.settings_path = dir.File("MELDRIX.INI"), .program_dir = dir.path()}};
   std::vector<std::string> started;
   int program_ends = 0;
 
@@ -229,6 +229,31 @@ TEST_F(AutosamplerQueueTest, DelayZeroBecomesOneHundred) {
   TicksFor(500);
   EXPECT_THAT(started, ElementsAre("R1.CHR", "R2.CHR"));
   EXPECT_GT(ReadClock(station.acquisition()) - end, MilliMinutesToTicks(100));
+}
+
+// A run that ends before channel 1's own length (here channel 2 of the same
+// group fills its buffer first, as a temperature program longer than the
+// run does it in the demo) is followed after the delay, counted from when it
+// stopped, not from the end channel 1 would have had.
+TEST_F(AutosamplerQueueTest, DelayCountsFromTheEndOfARunCutShort) {
+  for (const char* name : {"L1.CON", "L2.CON"}) {
+    Con(name, std::string(name).substr(0, 2) + ".CHR", 1000);
+    test::WriteFileBytes(dir.File(name), test::ReadFileBytes(dir.File(name)) +
+                                             "<CHANNEL 2 ACTIVE>=1\n<CHANNEL 2 RATE>=10Hz\n"
+                                             "<CHANNEL 2 TIME>=20\n<CHANNEL 2 PORT>=9999\n"
+                                             "<CHANNEL 2 FILE>=TWO.CHR\n");
+  }
+  Row("L1.CON", "L1.CHR");
+  Row("L2.CON", "L2.CHR");
+  queue().settings.delay = 100;
+  ASSERT_TRUE(Begin());
+  TicksFor(1'500);
+  const Channel& first = station.channels()[0];
+  ASSERT_FALSE(first.running);
+  const int64_t stopped = first.run_stop_clock;
+  EXPECT_EQ(first.postrun_cycle_reference, stopped);
+  TicksFor(6'500);  // 6 s after the stop and a tick more
+  EXPECT_THAT(started, ElementsAre("L1.CHR", "L2.CHR"));
 }
 
 // Reprocessing with pause for review: each row's chromatogram is loaded and
@@ -360,8 +385,8 @@ TEST_F(AutosamplerQueueTest, DeletingRowsWhileRunning) {
 // The command-line form: the queue file is read and started.
 TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
   Con("A.CON", "FROMCON.CHR");
-  test::WriteFileBytes(dir.File("RUN.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=0\n" +
-                                                dir.File("A.CON") + ",IGNORED.CHR\r\r\n");
+  test::WriteFileBytes(dir.File("RUN.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=0\n" + dir.File("A.CON") +
+                                                ",IGNORED.CHR\r\r\n");
   ASSERT_TRUE(station.StartQueueFile(dir.File("RUN.QUE")));
   EXPECT_EQ(queue().settings.delay, kDefaultQueueDelay);
   EXPECT_TRUE(station.channels()[0].running);
