@@ -89,6 +89,8 @@ void RegisterQueueTexts() {
          "Row %d: the file name %s has a comma or a character other than printable ASCII, "
          "which an autosampler queue file cannot keep",
          "第 %d 行: 文件名 %s 含有逗号或可打印 ASCII 以外的字符, 自动进样队列文件无法保存"},
+        {kUnreadableRow, "Row %d could not be read: [%s]; the rows before it are kept",
+         "第 %d 行无法读取: [%s]; 保留其前面的行"},
     });
     return true;
   }();

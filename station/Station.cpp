@@ -14,8 +14,8 @@
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
-#include "method/SettingsKeys.h"
 #include "method/EventFile.h"
+#include "method/SettingsKeys.h"
 #include "method/UserProfile.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
@@ -320,7 +320,9 @@ void Station::WireQueue() {
 }
 
 bool Station::StartQueueFile(const std::string& path) {
-  return queue_.BeginFromCommandLine(LoadQueueFile(path, queue_.entries, queue_.settings, host_));
+  // A body line that does not read keeps the rows before it: they run.
+  return queue_.BeginFromCommandLine(
+      ReadQueueFile(path, queue_.entries, queue_.settings, host_).usable());
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -431,7 +431,7 @@ void AutosamplerWindow::Move(int by) {
 
 bool AutosamplerWindow::LoadFile(const std::string& path) {
   AutosamplerQueue& q = station_.queue();
-  const bool ok = LoadQueueFile(path, q.entries, q.settings, station_.host());
+  const bool ok = ReadQueueFile(path, q.entries, q.settings, station_.host()).usable();
   queue_path_ = path;
   ReadControls();
   Refresh();

@@ -488,6 +488,24 @@ TEST_F(AutosamplerQueueTest, CommandLineStartThatRunsNothingEndsTheProgram) {
   EXPECT_TRUE(started.empty());
 }
 
+// A queue file with a line that does not read runs the rows before it, then
+// ends the unattended program as its last row would.
+TEST_F(AutosamplerQueueTest, CommandLineStartRunsTheRowsBeforeAnUnreadableLine) {
+  Con("A.CON", "A.CHR");
+  Con("B.CON", "B.CHR");
+  test::WriteFileBytes(dir.File("BAD.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=10\n" + dir.File("A.CON") +
+                                                ",A.CHR\r\r\n" + dir.File("B.CON") +
+                                                ",B.CHR\r\r\nBROKEN\r\r\n" + dir.File("A.CON") +
+                                                ",C.CHR\r\r\n");
+  host.set_unattended(true);
+  ASSERT_TRUE(station.StartQueueFile(dir.File("BAD.QUE")));
+  TicksFor(10'000);
+  EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR"));
+  EXPECT_EQ(MessagesContaining("Row 3 could not be read: [BROKEN]"), 1);
+  EXPECT_EQ(queue().passes_done(), 1);
+  EXPECT_EQ(program_ends, 1);
+}
+
 // The printed queue: a title with the file's name and a line per row, new
 // pages as the rows fill them.
 TEST_F(AutosamplerQueueTest, PrintedQueueFillsPages) {
