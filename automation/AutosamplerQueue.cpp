@@ -89,6 +89,7 @@ bool AutosamplerQueue::StartQueue() {
     return false;
   }
   Changed();
+  if (RefuseRowOverInstallationFile()) return false;
   if (settings.reprocess) {
     if (settings.pause_for_review && !row_unreadable_) {
       paused_ = true;
@@ -120,6 +121,30 @@ bool AutosamplerQueue::StartRow() {
   const int group = acq_.channels[0].group;
   if (IsValidGroup(group) && StartGroup(acq_, group, true)) return true;
   EndWithFailedStart();
+  return false;
+}
+
+// A row whose run would be saved over a file the installation itself uses
+// (its settings, a method, this queue) ends the queue before anything is
+// acquired: the save would destroy the installation and report success.
+bool AutosamplerQueue::RefuseRowOverInstallationFile() {
+  if (!hooks.installation_file_at) return false;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = acq_.channels[k];
+    if (k != 0 && !(c.group == 0 && c.acquiring)) continue;
+    const std::string used = hooks.installation_file_at(k);
+    if (used.empty()) continue;
+    start_failed_ = true;
+    ClearRestartReferences();
+    state_ = kQueueIdle;
+    wait_state_ = 0;
+    paused_ = false;
+    acq_.host.Notice(Message(kDataFileInUse, {int64_t{current_row_}, c.data_file.str(), used}),
+                     kFileNoticeSeconds);
+    Changed();
+    EndProgram();
+    return true;
+  }
   return false;
 }
 
@@ -204,6 +229,7 @@ bool AutosamplerQueue::AdvanceQueue() {
     if (state_ == kQueueIdle) EndProgram();
     return false;
   }
+  if (RefuseRowOverInstallationFile()) return false;
   // A remote start while reprocessing would acquire over the chromatogram
   // being processed.
   if (settings.wait_for_remote_start && !settings.reprocess) wait_state_ = 2;
@@ -220,8 +246,7 @@ void AutosamplerQueue::QueueTick() {
   const int64_t now = ReadClock(acq_);
   const bool busy = AnyPostrunBusy(acq_.channels);
   const int64_t reference = first.postrun_cycle_reference;
-  const bool delay_passed =
-      reference > 0 && now - reference > MilliMinutesToTicks(settings.delay);
+  const bool delay_passed = reference > 0 && now - reference > MilliMinutesToTicks(settings.delay);
   if (settings.reprocess) {
     if (!busy && !paused_ && delay_passed) {
       first.postrun_cycle_reference = 0;

@@ -63,6 +63,10 @@ struct QueueHooks {
   // Reprocessing: row `row` (1-based) was not processed, as its chromatogram
   // did not read.
   std::function<void(int row)> row_not_read;
+  // The installation file (its settings file, a method, the queue file, a
+  // results log ...) that channel `channel`'s run would be saved over, as
+  // the save names it; empty when none.
+  std::function<std::string(int channel)> installation_file_at;
   // The queue has ended by itself and the program runs unattended.
   std::function<void()> end_program;
   // Rows, state or counters changed: the queue window redraws.
@@ -77,6 +81,8 @@ class AutosamplerQueue {
 
   std::vector<QueueEntry> entries;
   QueueSettings settings;
+  // The queue file the rows came from; empty when they were not loaded.
+  std::string source_path;
   QueueHooks hooks;
 
   int state() const { return state_; }
@@ -139,6 +145,7 @@ class AutosamplerQueue {
   void Refuse(const std::string& text);
   void EndProgram();
   void EndWithFailedStart();
+  bool RefuseRowOverInstallationFile();
   void ClearRestartReferences();
   void Changed();
 

@@ -91,6 +91,10 @@ void RegisterQueueTexts() {
          "第 %d 行: 文件名 %s 含有逗号或可打印 ASCII 以外的字符, 自动进样队列文件无法保存"},
         {kUnreadableRow, "Row %d could not be read: [%s]; the rows before it are kept",
          "第 %d 行无法读取: [%s]; 保留其前面的行"},
+        {kDataFileInUse,
+         "Row %d: the data file %s is %s, which the installation uses: the autosampler queue "
+         "has stopped",
+         "第 %d 行: 数据文件 %s 是 %s, 该文件为本安装所用: 自动进样队列已停止"},
     });
     return true;
   }();

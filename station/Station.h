@@ -25,9 +25,9 @@
 #include "automation/WitsOutput.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
-#include "delivery/UserLogins.h"
 #include "delivery/EmailSession.h"
 #include "delivery/FtpDelivery.h"
+#include "delivery/UserLogins.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -114,6 +114,12 @@ class Station {
   // queue did not start (the host has shown why); an unattended program then
   // ends.
   bool StartQueueFile(const std::string& path);
+
+  // The file of the installation's own (its settings file, the default and
+  // loaded methods, the queue file and its rows' methods, the channels'
+  // component, calibration, event, program and log files, the last-files
+  // list, the FTP send queue) that `path` names; empty when none.
+  std::string InstallationFileAt(const std::string& path) const;
 
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False

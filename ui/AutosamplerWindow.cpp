@@ -38,8 +38,8 @@
 #include "postrun/ResultsFile.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
-#include "ui/RecordDialogParts.h"
 #include "ui/Printing.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/UiTexts.h"
 
 namespace corv::ui {
@@ -104,8 +104,8 @@ std::string QueueListLine(const Station& station, int row) {
   char number[16];
   std::snprintf(number, sizeof number, "%-4d", row);
   const bool current = q.state() == kQueueRunning && q.current_row() == row;
-  std::string line = std::string(current ? "*" : "") + number + "\t" +
-                     FileNamePart(e.control_file.str());
+  std::string line =
+      std::string(current ? "*" : "") + number + "\t" + FileNamePart(e.control_file.str());
   if (q.settings.reprocess) line += " / " + e.data_file.str();
   return line;
 }
@@ -135,10 +135,10 @@ AutosamplerWindow::AutosamplerWindow(Station& station, QWidget* parent)
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(start_);
   const std::array<std::function<void()>, 12> actions = {
-      [this] { Add(); },       [this] { AddMultiple(); }, [this] { Edit(); },
-      [this] { Delete(); },    [this] { Clear(); },       [this] { Move(-1); },
-      [this] { Move(1); },     [this] { Load(); },        [this] { Save(); },
-      [this] { EditAll(); },   [this] { Print(); },       [this] { CloseWindow(); }};
+      [this] { Add(); },     [this] { AddMultiple(); }, [this] { Edit(); },
+      [this] { Delete(); },  [this] { Clear(); },       [this] { Move(-1); },
+      [this] { Move(1); },   [this] { Load(); },        [this] { Save(); },
+      [this] { EditAll(); }, [this] { Print(); },       [this] { CloseWindow(); }};
   for (size_t i = 0; i < actions.size(); ++i) {
     QPushButton* b = Button(this, i < names.size() ? Q(names[i]) : QString(), 10 + int(i));
     connect(b, &QPushButton::clicked, this, actions[i]);
@@ -338,13 +338,13 @@ void AutosamplerWindow::Add() {
   if (q.running()) return;
   AutosamplerFileSeams& seams = AutosamplerSeams();
   const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
-  const std::string con =
-      seams.control_file ? seams.control_file(this, "")
-                         : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
+  const std::string con = seams.control_file
+                              ? seams.control_file(this, "")
+                              : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
   if (con.empty() || !Keepable(at + 1, con) || !station_.LoadMethod(con, true)) return;
   Channel& first = station_.channels()[0];
-  const std::string proposed = JoinPath(station_.method().overall.data_file_path.str(),
-                                        first.data_file.str());
+  const std::string proposed =
+      JoinPath(station_.method().overall.data_file_path.str(), first.data_file.str());
   const std::string data = seams.data_file
                                ? seams.data_file(this, proposed)
                                : AskFile(this, qt::kEnterData, qt::kDataFilter, proposed, true);
@@ -365,17 +365,17 @@ void AutosamplerWindow::AddMultiple() {
   const std::string dir = station_.method().overall.data_file_path.str();
   AutosamplerQueue& q = station_.queue();
   const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
-  const std::string con =
-      seams.control_file ? seams.control_file(this, "")
-                         : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
+  const std::string con = seams.control_file
+                              ? seams.control_file(this, "")
+                              : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
   if (con.empty() || !Keepable(at + 1, con)) return;
   std::vector<std::string> files;
   if (seams.data_files) {
     files = seams.data_files(this, dir);
   } else {
-    for (const QString& f : QFileDialog::getOpenFileNames(this, T(qt::kEnterData), Q(dir),
-                                                          T(qt::kDataFilter), nullptr,
-                                                          QFileDialog::DontUseNativeDialog))
+    for (const QString& f :
+         QFileDialog::getOpenFileNames(this, T(qt::kEnterData), Q(dir), T(qt::kDataFilter), nullptr,
+                                       QFileDialog::DontUseNativeDialog))
       files.push_back(S(f));
   }
   std::vector<QueueEntry> rows;
@@ -433,6 +433,7 @@ bool AutosamplerWindow::LoadFile(const std::string& path) {
   AutosamplerQueue& q = station_.queue();
   const bool ok = ReadQueueFile(path, q.entries, q.settings, station_.host()).usable();
   queue_path_ = path;
+  q.source_path = path;
   ReadControls();
   Refresh();
   return ok;
@@ -461,7 +462,10 @@ void AutosamplerWindow::Save() {
                                : AskFile(this, qt::kSaveQueue, qt::kQueueFilter, proposed, true);
   if (path.empty()) return;
   const AutosamplerQueue& q = station_.queue();
-  if (SaveQueueFile(path, q.entries, q.settings, station_.host())) queue_path_ = path;
+  if (SaveQueueFile(path, q.entries, q.settings, station_.host())) {
+    queue_path_ = path;
+    station_.queue().source_path = path;
+  }
   Refresh();
 }
 
@@ -476,8 +480,7 @@ void AutosamplerWindow::Print() {
   PrintJob job;
   job.what = LookupString(qt::kPrinting);
   job.print = [this](PrintContext& ctx, view::PrintDevice& device) {
-    return PrintQueue(ctx, device, station_.queue(),
-                      QueuePathOrDefault());
+    return PrintQueue(ctx, device, station_.queue(), QueuePathOrDefault());
   };
   job.pdf_path = WithEnding(QueuePathOrDefault(), "PDF");
   RunPrintJob(this, station_, std::move(job));
@@ -520,12 +523,12 @@ QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
   // Lab name .. carrier, data file, the three files, sample, operator, QC
   // batch, the two weights.
   const std::array<QString, 19> labels = {
-      T(kHeaderLabels + 0),  T(kHeaderLabels + 1),  T(kHeaderLabels + 2),
-      T(kHeaderLabels + 3),  T(kHeaderLabels + 4),  T(kHeaderLabels + 6),
-      T(kHeaderLabels + 7),  T(kHeaderLabels + 8),  T(kHeaderLabels + 9),
-      T(kHeaderLabels + 10), T(kHeaderLabels + 16), Label(qt::kEntryLabels, 0),
+      T(kHeaderLabels + 0),       T(kHeaderLabels + 1),       T(kHeaderLabels + 2),
+      T(kHeaderLabels + 3),       T(kHeaderLabels + 4),       T(kHeaderLabels + 6),
+      T(kHeaderLabels + 7),       T(kHeaderLabels + 8),       T(kHeaderLabels + 9),
+      T(kHeaderLabels + 10),      T(kHeaderLabels + 16),      Label(qt::kEntryLabels, 0),
       Label(qt::kEntryLabels, 1), Label(qt::kEntryLabels, 2), T(kHeaderLabels + 17),
-      T(kHeaderLabels + 18), T(kHeaderLabels + 20), Label(qt::kEntryLabels, 6),
+      T(kHeaderLabels + 18),      T(kHeaderLabels + 20),      Label(qt::kEntryLabels, 6),
       Label(qt::kEntryLabels, 7)};
   auto* form = new QFormLayout;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -551,12 +554,25 @@ void QueueEntryDialog::ShowChannel(int channel) {
   if (channel != channel_) Take();
   channel_ = channel;
   const Channel& c = station_.channels()[channel];
-  const std::array<std::string, 19> values = {
-      c.lab_name.str(),   c.client.str(),         c.client_id.str(),   c.collection_date.str(),
-      c.holding_time.str(), c.method.str(),       c.lab_id.str(),      c.instrument.str(),
-      c.column.str(),     c.carrier.str(),        c.data_file.str(),   c.component_file.str(),
-      c.event_file.str(), c.temp_file.str(),      c.sample_name.str(), c.operator_name.str(),
-      c.qc_batch.str(),   FormatFixed(c.standard_weight, 4), FormatFixed(c.sample_weight, 4)};
+  const std::array<std::string, 19> values = {c.lab_name.str(),
+                                              c.client.str(),
+                                              c.client_id.str(),
+                                              c.collection_date.str(),
+                                              c.holding_time.str(),
+                                              c.method.str(),
+                                              c.lab_id.str(),
+                                              c.instrument.str(),
+                                              c.column.str(),
+                                              c.carrier.str(),
+                                              c.data_file.str(),
+                                              c.component_file.str(),
+                                              c.event_file.str(),
+                                              c.temp_file.str(),
+                                              c.sample_name.str(),
+                                              c.operator_name.str(),
+                                              c.qc_batch.str(),
+                                              FormatFixed(c.standard_weight, 4),
+                                              FormatFixed(c.sample_weight, 4)};
   for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(Q(values[i]));
   // While users log in, the operator is the logged-in user.
   texts[kGridOperatorField]->setReadOnly(station_.method_context().user_logged_in);
@@ -623,9 +639,8 @@ QueueGridDialog::QueueGridDialog(Station& station, QWidget* parent)
   table_->setMinimumSize(640, 300);
   const std::vector<std::string> names = qt::Labels(qt::kGridButtons);
   auto* buttons = new QHBoxLayout;
-  const std::array<std::function<void()>, 3> actions = {[this] { AskFill(); },
-                                                        [this] { AskCopies(); },
-                                                        [this] { AskFormat(); }};
+  const std::array<std::function<void()>, 3> actions = {
+      [this] { AskFill(); }, [this] { AskCopies(); }, [this] { AskFormat(); }};
   for (size_t i = 0; i < actions.size(); ++i) {
     QPushButton* b = Button(this, i < names.size() ? Q(names[i]) : QString(), 10 + int(i));
     connect(b, &QPushButton::clicked, this, actions[i]);
@@ -708,8 +723,9 @@ void QueueGridDialog::Fill(int column, const QString& start, double increment) {
     if (number) {
       item->setText(QString::number(first + n * increment, 'g', 12));
     } else if (digits > 0) {
-      item->setText(stem + QString::number(static_cast<qint64>(base + n * increment))
-                               .rightJustified(digits, '0'));
+      item->setText(
+          stem +
+          QString::number(static_cast<qint64>(base + n * increment)).rightJustified(digits, '0'));
     } else {
       item->setText(start);
     }
@@ -761,7 +777,8 @@ void QueueGridDialog::AskCopies() {
   form->addRow(Label(qt::kCopiesLabels, 1), copies);
   auto* box = OkCancelBox(&d);
   form->addRow(box);
-  if (ExecDialog(&d, "AutoCopies") == QDialog::Accepted) AddCopies(row->value() - 1, copies->value());
+  if (ExecDialog(&d, "AutoCopies") == QDialog::Accepted)
+    AddCopies(row->value() - 1, copies->value());
 }
 
 void QueueGridDialog::AskFormat() {

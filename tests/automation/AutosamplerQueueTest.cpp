@@ -506,6 +506,52 @@ TEST_F(AutosamplerQueueTest, CommandLineStartRunsTheRowsBeforeAnUnreadableLine) 
   EXPECT_EQ(program_ends, 1);
 }
 
+// A row whose data file names a file the installation uses (its settings
+// file, its default method, the queue file itself, also through another
+// spelling or a link) is refused before anything is acquired: the file
+// keeps its bytes, the queue stops with a notice, and no row reports success.
+TEST_F(AutosamplerQueueTest, ARowIsNeverSavedOverAnInstallationFile) {
+  namespace fs = std::filesystem;
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), "<TYPE>=CONTROL\n");
+  fs::create_symlink(dir.File("MELDRIX.INI"), dir.File("LINK.CHR"));
+  fs::create_directory(dir.File("sub"));
+  const struct {
+    std::string data_file;
+    std::string used;
+  } cases[] = {
+      {"MELDRIX.INI", dir.File("MELDRIX.INI")},
+      {"sub/../DEFAULT.CON", dir.File("DEFAULT.CON")},
+      {"NIGHT.QUE", dir.File("NIGHT.QUE")},
+      {"LINK.CHR", dir.File("MELDRIX.INI")},
+  };
+  host.set_unattended(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_file);
+    // Without overwrite protection nothing else stands between the run and
+    // the file.
+    Con("P.CON", c.data_file);
+    test::WriteFileBytes(dir.File("P.CON"), test::ReadFileBytes(dir.File("P.CON")) +
+                                                "<POSTRUN OVERWRITE PROTECT>=0\n");
+    test::WriteFileBytes(
+        dir.File("NIGHT.QUE"),
+        "<TYPE>=AUTOSAMPLER\n<DELAY>=10\n*,FIRST.CHR\r\r\n" + dir.File("P.CON") + ",X\r\r\n");
+    const std::string before = test::ReadFileBytes(c.used);
+    const int ends = program_ends;
+    started.clear();
+    ASSERT_TRUE(station.StartQueueFile(dir.File("NIGHT.QUE")));
+    TicksFor(5'000);
+    EXPECT_THAT(started, ElementsAre("FIRST.CHR"));
+    // The settings file takes the run status of the first row, nothing else.
+    const std::string after = test::ReadFileBytes(c.used);
+    EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
+    EXPECT_FALSE(FileExists(dir.File("X.CHR")));
+    EXPECT_EQ(MessagesContaining("Row 2: the data file " + c.data_file + " is " + c.used), 1);
+    EXPECT_TRUE(queue().start_failed());
+    EXPECT_EQ(queue().state(), kQueueIdle);
+    EXPECT_EQ(program_ends, ends + 1);
+  }
+}
+
 // The printed queue: a title with the file's name and a line per row, new
 // pages as the rows fill them.
 TEST_F(AutosamplerQueueTest, PrintedQueueFillsPages) {
