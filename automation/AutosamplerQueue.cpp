@@ -81,6 +81,7 @@ bool AutosamplerQueue::StartQueue() {
   paused_ = false;
   wait_state_ = 0;
   current_row_ = std::max(settings.first_row, 1);
+  seen_stop_clock_ = acq_.channels[0].run_stop_clock;
   if (!LoadQueueRow(current_row_)) {
     // A start row beyond the list (or beyond the last row) runs nothing.
     state_ = kQueueIdle;
@@ -140,6 +141,37 @@ bool AutosamplerQueue::RefuseRowOverInstallationFile() {
     wait_state_ = 0;
     paused_ = false;
     acq_.host.Notice(Message(kDataFileInUse, {int64_t{current_row_}, c.data_file.str(), used}),
+                     kFileNoticeSeconds);
+    Changed();
+    EndProgram();
+    return true;
+  }
+  return false;
+}
+
+// Whether a run of the queue has ended (its post-run actions over) since
+// the last call.
+bool AutosamplerQueue::RunFinished() {
+  const Channel& first = acq_.channels[0];
+  if (first.run_stop_clock <= first.run_start_clock || first.run_stop_clock == seen_stop_clock_)
+    return false;
+  seen_stop_clock_ = first.run_stop_clock;
+  return true;
+}
+
+// A run whose data file could not be saved (a full disk, a folder that
+// refuses it) stops the queue: the next rows would use up their samples for
+// runs that cannot be kept either.
+bool AutosamplerQueue::StopOnUnsavedRun() {
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = acq_.channels[k];
+    if (c.group != 0 || !c.acquiring || !c.postrun_save_data) continue;
+    if (!postrun_.outputs[static_cast<size_t>(k)].data_path.empty()) continue;
+    start_failed_ = true;
+    ClearRestartReferences();
+    state_ = kQueueIdle;
+    wait_state_ = 0;
+    acq_.host.Notice(Message(kRunNotSaved, {int64_t{current_row_}, c.data_file.str()}),
                      kFileNoticeSeconds);
     Changed();
     EndProgram();
@@ -260,7 +292,9 @@ void AutosamplerQueue::QueueTick() {
       }
     }
   } else if (first.acquiring && !first.running) {
-    if (settings.wait_for_remote_start) {
+    if (!busy && RunFinished() && StopOnUnsavedRun()) {
+      // The queue has stopped.
+    } else if (settings.wait_for_remote_start) {
       if (wait_state_ == 1 && reference > 0 && !busy &&
           now - reference >= kRemoteStartAdvanceTicks) {
         first.postrun_cycle_reference = 0;

@@ -90,7 +90,8 @@ class AutosamplerQueue {
   int passes_done() const { return passes_done_; }
   bool paused() const { return paused_; }
   int wait_state() const { return wait_state_; }
-  // A row's run did not start since the last Begin (in any pass).
+  // A row's run did not start (or was not saved, or would have been saved
+  // over an installation file) since the last Begin (in any pass).
   bool start_failed() const { return start_failed_; }
   bool running() const { return state_ == kQueueRunning; }
   bool reprocessing() const { return running() && settings.reprocess; }
@@ -146,6 +147,8 @@ class AutosamplerQueue {
   void EndProgram();
   void EndWithFailedStart();
   bool RefuseRowOverInstallationFile();
+  bool RunFinished();
+  bool StopOnUnsavedRun();
   void ClearRestartReferences();
   void Changed();
 
@@ -161,6 +164,8 @@ class AutosamplerQueue {
   bool row_unreadable_ = false;
   bool program_ended_ = false;
   bool start_failed_ = false;
+  // Channel 1's stop clock of the last run whose end the queue has seen.
+  int64_t seen_stop_clock_ = 0;
 };
 
 }  // namespace corv

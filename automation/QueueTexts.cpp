@@ -95,6 +95,9 @@ void RegisterQueueTexts() {
          "Row %d: the data file %s is %s, which the installation uses: the autosampler queue "
          "has stopped",
          "第 %d 行: 数据文件 %s 是 %s, 该文件为本安装所用: 自动进样队列已停止"},
+        {kRunNotSaved,
+         "Row %d: the run could not be saved as %s: the autosampler queue has stopped",
+         "第 %d 行: 运行无法保存为 %s: 自动进样队列已停止"},
     });
     return true;
   }();

@@ -189,6 +189,9 @@ void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
 void ResultsLogStep(PostrunContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
   if (!c.postrun_add_results_log || c.log_filename.str().empty()) return;
+  // The log names the run's data file: a run that was to be saved and was
+  // not would be named there without being on disk.
+  if (c.postrun_save_data && ctx.outputs[static_cast<size_t>(channel)].data_path.empty()) return;
   const std::string path = JoinPath(ctx.method.overall.data_file_path.str(), c.log_filename.str());
   if (AppendResultsLog(ctx.results, channel, path))
     ctx.outputs[static_cast<size_t>(channel)].log_path = path;

@@ -21,6 +21,7 @@
 #include "platform/HeadlessHost.h"
 #include "station/Station.h"
 #include "station/StationReport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "view/RecordingPrintDevice.h"
 
@@ -550,6 +551,38 @@ TEST_F(AutosamplerQueueTest, ARowIsNeverSavedOverAnInstallationFile) {
     EXPECT_EQ(queue().state(), kQueueIdle);
     EXPECT_EQ(program_ends, ends + 1);
   }
+}
+
+// Writes stop working after two rows (a file-size limit that really fails
+// them, as a full disk does): the row whose run could not be saved stops the
+// queue with a notice, no later row is started, and the results log names
+// only the runs that are on disk.
+TEST_F(AutosamplerQueueTest, ARunThatCannotBeSavedStopsTheQueue) {
+  for (const char* name : {"A", "B", "C", "D"}) {
+    Con(std::string(name) + ".CON", std::string(name) + ".CHR", 200);
+    test::WriteFileBytes(dir.File(std::string(name) + ".CON"),
+                         test::ReadFileBytes(dir.File(std::string(name) + ".CON")) +
+                             "<CHANNEL 1 POSTRUN ADD RESULTS LOG>=1\n"
+                             "<CHANNEL 1 POSTRUN LOG FILENAME>=RUNS.LOG\n");
+    Row(std::string(name) + ".CON", std::string(name) + ".CHR");
+  }
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  for (int i = 0; i < 200 && !Saved("B.CHR"); ++i) TicksFor(250);
+  ASSERT_TRUE(Saved("B.CHR"));
+  const size_t log_size = test::ReadFileBytes(dir.File("RUNS.LOG")).size();
+  {
+    // Files up to the settings file's size can still be written; no run can.
+    test::FileSizeLimit limit(std::max<size_t>(log_size, 400) + 1);
+    TicksFor(30'000);
+  }
+  EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR", "C.CHR"));
+  EXPECT_FALSE(Saved("C.CHR"));
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_TRUE(queue().start_failed());
+  EXPECT_EQ(MessagesContaining("Row 3: the run could not be saved as C.CHR"), 1);
+  const std::string log = test::ReadFileBytes(dir.File("RUNS.LOG"));
+  EXPECT_EQ(log.find("C.CHR"), std::string::npos) << log;
 }
 
 // The printed queue: a title with the file's name and a line per row, new
