@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -41,6 +42,7 @@
 #include "ui/Printing.h"
 #include "ui/RecordDialogParts.h"
 #include "ui/UiTexts.h"
+#include "ui/ValueFields.h"
 
 namespace corv::ui {
 
@@ -73,6 +75,19 @@ std::string AskFile(QWidget* parent, int title, int filter, const std::string& p
   if (!proposed.empty()) dialog.selectFile(Q(proposed));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return S(dialog.selectedFiles().first());
+}
+
+// A number typed with the user's separator in the form the control file
+// keeps ("." between the digits); other text stays as typed, for the
+// field's setter to refuse.
+std::string FileNumberText(const std::string& text, char point) {
+  if (point == '.') return text;
+  std::string plain = text;
+  for (size_t i = 1; i + 1 < plain.size(); ++i)
+    if (plain[i] == point && std::isdigit(static_cast<unsigned char>(plain[i - 1])) &&
+        std::isdigit(static_cast<unsigned char>(plain[i + 1])))
+      plain[i] = '.';
+  return plain;
 }
 
 // Colours of the list's alternating bands.
@@ -500,7 +515,7 @@ void AutosamplerWindow::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- Entry dialog
 
 QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
-    : QDialog(parent), station_(station) {
+    : QDialog(parent), station_(station), point_(DialogDecimalPoint()) {
   qt::RegisterQueueTexts();
   report_text::RegisterReportTexts();
   setWindowTitle(T(qt::kEntryTitle));
@@ -571,8 +586,8 @@ void QueueEntryDialog::ShowChannel(int channel) {
                                               c.sample_name.str(),
                                               c.operator_name.str(),
                                               c.qc_batch.str(),
-                                              FormatFixed(c.standard_weight, 4),
-                                              FormatFixed(c.sample_weight, 4)};
+                                              FieldText(c.standard_weight, 4, point_),
+                                              FieldText(c.sample_weight, 4, point_)};
   for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(Q(values[i]));
   // While users log in, the operator is the logged-in user.
   texts[kGridOperatorField]->setReadOnly(station_.method_context().user_logged_in);
@@ -585,9 +600,14 @@ void QueueEntryDialog::Take() {
   // The lines are the grid's fields 0 to 18, whose setters take the texts
   // the control file holds.
   const bool logins = station_.method_context().user_logged_in;
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
-    if (!(logins && i == kGridOperatorField))
-      SetGridField(c, i, S(texts[static_cast<size_t>(i)]->text()));
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    if (logins && i == kGridOperatorField) continue;
+    // The weights are typed with the user's separator; one that does not
+    // read keeps the stored weight.
+    std::string text = S(texts[static_cast<size_t>(i)]->text());
+    if (IsGridRealField(i)) text = FileNumberText(text, point_);
+    SetGridField(c, i, text);
+  }
   c.postrun_recalib_level = recalib_level->value() - 1;
   c.postrun_add_results_log = add_to_log->isChecked() ? 1 : 0;
 }
@@ -630,7 +650,10 @@ bool AskFillValues(QWidget* parent, const QStringList& columns, int& column, QSt
 }  // namespace
 
 QueueGridDialog::QueueGridDialog(Station& station, QWidget* parent)
-    : QDialog(parent), station_(station), entries_(station.queue().entries) {
+    : QDialog(parent),
+      station_(station),
+      entries_(station.queue().entries),
+      point_(DialogDecimalPoint()) {
   qt::RegisterQueueTexts();
   setWindowTitle(T(qt::kGridTitle));
   table_ = new QTableView(this);
@@ -679,8 +702,11 @@ void QueueGridDialog::Build() {
           Message(qt::kLoadingControlFile, {std::string_view(e.control_file.str())}));
       cells = ReadGridCells(e.control_file.str(), columns_);
     }
-    for (const std::string& cell : cells) {
-      auto* item = new QStandardItem(Q(cell));
+    for (size_t c = 0; c < cells.size(); ++c) {
+      // The weights as the user writes numbers; the file keeps a ".".
+      const std::string& cell = cells[c];
+      const bool real = IsGridRealField(columns_[c].field);
+      auto* item = new QStandardItem(Q(real ? WithDecimalPoint(cell, point_) : cell));
       item->setEditable(!e.control_file.empty());
       items.append(item);
     }
@@ -699,7 +725,10 @@ std::vector<std::vector<std::string>> QueueGridDialog::Cells() const {
     std::vector<std::string> row;
     for (int c = 0; c < model_->columnCount(); ++c) {
       const QStandardItem* item = model_->item(r, c);
-      row.push_back(item != nullptr ? S(item->text()) : std::string());
+      std::string text = item != nullptr ? S(item->text()) : std::string();
+      if (IsGridRealField(columns_[static_cast<size_t>(c)].field))
+        text = FileNumberText(text, point_);
+      row.push_back(std::move(text));
     }
     out.push_back(std::move(row));
   }
@@ -708,8 +737,9 @@ std::vector<std::vector<std::string>> QueueGridDialog::Cells() const {
 
 void QueueGridDialog::Fill(int column, const QString& start, double increment) {
   if (column < 0 || column >= model_->columnCount()) return;
+  // A number as the user writes it (with the separator, or a "."), all of it.
   bool number = false;
-  const double first = start.toDouble(&number);
+  const double first = Q(FileNumberText(S(start), point_)).toDouble(&number);
   // A text start keeps its text and counts a number after it.
   int digits = 0;
   while (!number && digits < start.size() && start.at(start.size() - 1 - digits).isDigit())
@@ -721,7 +751,8 @@ void QueueGridDialog::Fill(int column, const QString& start, double increment) {
     QStandardItem* item = model_->item(r, column);
     if (item == nullptr || !item->isEditable()) continue;
     if (number) {
-      item->setText(QString::number(first + n * increment, 'g', 12));
+      item->setText(
+          Q(WithDecimalPoint(S(QString::number(first + n * increment, 'g', 12)), point_)));
     } else if (digits > 0) {
       item->setText(
           stem +
