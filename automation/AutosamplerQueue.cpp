@@ -120,9 +120,36 @@ bool AutosamplerQueue::StartQueue() {
 // queue: trying the next row with the same fault would only fail again.
 bool AutosamplerQueue::StartRow() {
   const int group = acq_.channels[0].group;
-  if (IsValidGroup(group) && StartGroup(acq_, group, true)) return true;
+  script_not_sent_ = false;
+  const bool started = IsValidGroup(group) && StartGroup(acq_, group, true);
+  if (started) return !DropRowWithoutInjection();
   EndWithFailedStart();
   return false;
+}
+
+void AutosamplerQueue::ScriptNotSent() {
+  if (state_ != kQueueRunning || settings.reprocess) return;
+  // Dropped once the start, or the tick whose events sent it, is over.
+  script_not_sent_ = true;
+}
+
+// A run whose autosampler commands did not go out holds no sample: it is
+// stopped without post-run (nothing saved or logged under the sample's
+// name) and the queue ends.
+bool AutosamplerQueue::DropRowWithoutInjection() {
+  if (!script_not_sent_) return false;
+  script_not_sent_ = false;
+  if (state_ != kQueueRunning) return false;
+  const int row = current_row_;
+  if (acq_.channels.GroupRunning(0)) StopGroup(acq_, 0, false);
+  start_failed_ = true;
+  ClearRestartReferences();
+  state_ = kQueueIdle;
+  wait_state_ = 0;
+  acq_.host.Notice(Message(kScriptNotSent, {int64_t{row}}), kFileNoticeSeconds);
+  Changed();
+  EndProgram();
+  return true;
 }
 
 // A row whose run would be saved over a file the installation itself uses
@@ -274,6 +301,10 @@ void AutosamplerQueue::QueueTick() {
   if (state_ != kQueueRunning || in_step_) return;
   if (HookAnswer(acq_.hooks.printer_busy, false)) return;
   in_step_ = true;
+  if (DropRowWithoutInjection()) {
+    in_step_ = false;
+    return;
+  }
   Channel& first = acq_.channels[0];
   const int64_t now = ReadClock(acq_);
   const bool busy = AnyPostrunBusy(acq_.channels);

@@ -125,6 +125,10 @@ class AutosamplerQueue {
   void QueueTick();
   // The Continue button of a pause for review.
   void Continue();
+  // An autosampler script of the running row could not be sent: the row
+  // fails (its run is dropped, not acquired as that sample) and the queue
+  // stops, right after the run's start or the tick that sent the script.
+  void ScriptNotSent();
   // The acquisition's ending of queue mode (a run stopped without post-run).
   void EndQueueMode();
 
@@ -148,6 +152,7 @@ class AutosamplerQueue {
   void EndWithFailedStart();
   bool RefuseRowOverInstallationFile();
   bool RunFinished();
+  bool DropRowWithoutInjection();
   bool StopOnUnsavedRun();
   void ClearRestartReferences();
   void Changed();
@@ -166,6 +171,7 @@ class AutosamplerQueue {
   bool start_failed_ = false;
   // Channel 1's stop clock of the last run whose end the queue has seen.
   int64_t seen_stop_clock_ = 0;
+  bool script_not_sent_ = false;
 };
 
 }  // namespace corv

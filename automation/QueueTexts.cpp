@@ -98,6 +98,10 @@ void RegisterQueueTexts() {
         {kRunNotSaved,
          "Row %d: the run could not be saved as %s: the autosampler queue has stopped",
          "第 %d 行: 运行无法保存为 %s: 自动进样队列已停止"},
+        {kScriptNotSent,
+         "Row %d: the autosampler command could not be sent, so the run was dropped: the "
+         "autosampler queue has stopped",
+         "第 %d 行: 无法发送自动进样器命令, 该运行已放弃: 自动进样队列已停止"},
     });
     return true;
   }();

@@ -245,7 +245,7 @@ void Station::WireSerialOutputs() {
   // Every whole-file load brings the autosampler port in line with the method.
   method_ctx_.hooks.autosampler_port_loaded = [this](int) { OpenAutosamplerLink(); };
   relays_.autosampler_script = [this](const std::string& script) {
-    autosampler_link_.SendAutosamplerScript(script);
+    if (!autosampler_link_.SendAutosamplerScript(script)) queue_.ScriptNotSent();
   };
   postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
 }
