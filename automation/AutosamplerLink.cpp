@@ -86,14 +86,48 @@ void AutosamplerLink::CloseAutosamplerLink() {
   open_port_ = 0;
 }
 
-void AutosamplerLink::SendAutosamplerScript(std::string_view script) {
-  if (!port_.is_open()) return;
+SerialResult AutosamplerLink::Write(const std::string& wire) {
+  SerialResult r = port_.Write(wire, kWriteTimeoutMs);
+  if (r) r = port_.Flush(InstrumentFlushTimeoutMs(wire.size()));
+  return r;
+}
+
+// Opens the method's port when none is open: after a line that dropped, or
+// an open that failed at the last load.
+bool AutosamplerLink::EnsurePort() {
+  if (port_.is_open()) return true;
+  const int wanted = method_.overall.autosampler_port;
+  if (wanted <= 0) return false;
+  host_.Trace(FormatText("Opening autosampler port number %d", {int64_t{wanted}}));
+  const SerialResult r = OpenInstrumentPort(port_, settings_, wanted);
+  if (!r) {
+    open_port_ = 0;
+    Fail(r.error);
+    return false;
+  }
+  open_port_ = wanted;
+  return true;
+}
+
+bool AutosamplerLink::SendAutosamplerScript(std::string_view script) {
+  if (method_.overall.autosampler_port <= 0 && !port_.is_open()) return true;
+  if (!EnsurePort()) return false;
   const std::string wire = AutosamplerWireForm(script);
   // The trace shows the commands without the line end that closes them.
   host_.Trace("Writing autosampler command [" + wire.substr(0, wire.size() - 2) + "]");
-  SerialResult r = port_.Write(wire, kWriteTimeoutMs);
-  if (r) r = port_.Flush(InstrumentFlushTimeoutMs(wire.size()));
-  if (!r) Fail(r.error);
+  SerialResult r = Write(wire);
+  if (r) return true;
+  // A line that dropped (an adapter pulled out and put back) leaves a dead
+  // descriptor: the port is opened again and the script sent once more.
+  host_.Trace("Autosampler port: " + r.error + "; opening it again");
+  port_.Close();
+  if (!EnsurePort()) return false;
+  r = Write(wire);
+  if (r) return true;
+  port_.Close();
+  open_port_ = 0;
+  Fail(r.error);
+  return false;
 }
 
 }  // namespace corv

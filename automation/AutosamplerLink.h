@@ -5,8 +5,8 @@
 // only when that number differs from the open port's, so a control file
 // that keeps the number keeps the line as it is.
 //
-// Open and write failures show the 5-second serial-port notice and never
-// stop a run, the queue or the event table.
+// Open and write failures show the 5-second serial-port notice; the queue
+// fails a row whose script could not be sent.
 
 #include <cstddef>
 #include <string>
@@ -58,15 +58,21 @@ class AutosamplerLink {
   void OpenAutosamplerLink();
   // Closes the port if one is open.
   void CloseAutosamplerLink();
-  // Sends the script's wire form and flushes it; nothing without an open
-  // port. A failed write keeps the port as it is.
-  void SendAutosamplerScript(std::string_view script);
+  // Sends the script's wire form and flushes it. Without an open port the
+  // method's port (when it names one) is opened first; a write that fails
+  // opens the port again and sends once more, since a line that dropped
+  // and came back leaves a dead descriptor. False when the script could not
+  // be sent (after the notice; the port is closed then, to be opened again
+  // by the next script or load); true without an autosampler port.
+  bool SendAutosamplerScript(std::string_view script);
 
   // The COM number of the open port, 0 when none is open.
   int open_port() const { return open_port_; }
 
  private:
   void Fail(const std::string& reason);
+  bool EnsurePort();
+  SerialResult Write(const std::string& wire);
 
   const ControlFile& method_;
   const SettingsFile& settings_;

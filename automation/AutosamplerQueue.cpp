@@ -81,6 +81,7 @@ bool AutosamplerQueue::StartQueue() {
   paused_ = false;
   wait_state_ = 0;
   current_row_ = std::max(settings.first_row, 1);
+  seen_stop_clock_ = acq_.channels[0].run_stop_clock;
   if (!LoadQueueRow(current_row_)) {
     // A start row beyond the list (or beyond the last row) runs nothing.
     state_ = kQueueIdle;
@@ -89,6 +90,7 @@ bool AutosamplerQueue::StartQueue() {
     return false;
   }
   Changed();
+  if (RefuseRowOverInstallationFile()) return false;
   if (settings.reprocess) {
     if (settings.pause_for_review && !row_unreadable_) {
       paused_ = true;
@@ -118,8 +120,90 @@ bool AutosamplerQueue::StartQueue() {
 // queue: trying the next row with the same fault would only fail again.
 bool AutosamplerQueue::StartRow() {
   const int group = acq_.channels[0].group;
-  if (IsValidGroup(group) && StartGroup(acq_, group, true)) return true;
+  script_not_sent_ = false;
+  const bool started = IsValidGroup(group) && StartGroup(acq_, group, true);
+  if (started) return !DropRowWithoutInjection();
   EndWithFailedStart();
+  return false;
+}
+
+void AutosamplerQueue::ScriptNotSent() {
+  if (state_ != kQueueRunning || settings.reprocess) return;
+  // Dropped once the start, or the tick whose events sent it, is over.
+  script_not_sent_ = true;
+}
+
+// A run whose autosampler commands did not go out holds no sample: it is
+// stopped without post-run (nothing saved or logged under the sample's
+// name) and the queue ends.
+bool AutosamplerQueue::DropRowWithoutInjection() {
+  if (!script_not_sent_) return false;
+  script_not_sent_ = false;
+  if (state_ != kQueueRunning) return false;
+  const int row = current_row_;
+  if (acq_.channels.GroupRunning(0)) StopGroup(acq_, 0, false);
+  start_failed_ = true;
+  ClearRestartReferences();
+  state_ = kQueueIdle;
+  wait_state_ = 0;
+  acq_.host.Notice(Message(kScriptNotSent, {int64_t{row}}), kFileNoticeSeconds);
+  Changed();
+  EndProgram();
+  return true;
+}
+
+// A row whose run would be saved over a file the installation itself uses
+// (its settings, a method, this queue) ends the queue before anything is
+// acquired: the save would destroy the installation and report success.
+bool AutosamplerQueue::RefuseRowOverInstallationFile() {
+  if (!hooks.installation_file_at) return false;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = acq_.channels[k];
+    if (k != 0 && !(c.group == 0 && c.acquiring)) continue;
+    const std::string used = hooks.installation_file_at(k);
+    if (used.empty()) continue;
+    start_failed_ = true;
+    ClearRestartReferences();
+    state_ = kQueueIdle;
+    wait_state_ = 0;
+    paused_ = false;
+    acq_.host.Notice(Message(kDataFileInUse, {int64_t{current_row_}, c.data_file.str(), used}),
+                     kFileNoticeSeconds);
+    Changed();
+    EndProgram();
+    return true;
+  }
+  return false;
+}
+
+// Whether a run of the queue has ended (its post-run actions over) since
+// the last call.
+bool AutosamplerQueue::RunFinished() {
+  const Channel& first = acq_.channels[0];
+  if (first.run_stop_clock <= first.run_start_clock || first.run_stop_clock == seen_stop_clock_)
+    return false;
+  seen_stop_clock_ = first.run_stop_clock;
+  return true;
+}
+
+// A run whose data file could not be saved (a full disk, a folder that
+// refuses it) stops the queue: the next rows would use up their samples for
+// runs that cannot be kept either.
+bool AutosamplerQueue::StopOnUnsavedRun() {
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = acq_.channels[k];
+    if (c.group != 0 || !c.acquiring || !c.postrun_save_data) continue;
+    if (!postrun_.outputs[static_cast<size_t>(k)].data_path.empty()) continue;
+    start_failed_ = true;
+    ClearRestartReferences();
+    state_ = kQueueIdle;
+    wait_state_ = 0;
+    acq_.host.Notice(Message(kRunNotSaved, {int64_t{current_row_}, c.data_file.str()}),
+                     kFileNoticeSeconds);
+    Changed();
+    EndProgram();
+    return true;
+  }
   return false;
 }
 
@@ -204,6 +288,7 @@ bool AutosamplerQueue::AdvanceQueue() {
     if (state_ == kQueueIdle) EndProgram();
     return false;
   }
+  if (RefuseRowOverInstallationFile()) return false;
   // A remote start while reprocessing would acquire over the chromatogram
   // being processed.
   if (settings.wait_for_remote_start && !settings.reprocess) wait_state_ = 2;
@@ -216,12 +301,15 @@ void AutosamplerQueue::QueueTick() {
   if (state_ != kQueueRunning || in_step_) return;
   if (HookAnswer(acq_.hooks.printer_busy, false)) return;
   in_step_ = true;
+  if (DropRowWithoutInjection()) {
+    in_step_ = false;
+    return;
+  }
   Channel& first = acq_.channels[0];
   const int64_t now = ReadClock(acq_);
   const bool busy = AnyPostrunBusy(acq_.channels);
   const int64_t reference = first.postrun_cycle_reference;
-  const bool delay_passed =
-      reference > 0 && now - reference > MilliMinutesToTicks(settings.delay);
+  const bool delay_passed = reference > 0 && now - reference > MilliMinutesToTicks(settings.delay);
   if (settings.reprocess) {
     if (!busy && !paused_ && delay_passed) {
       first.postrun_cycle_reference = 0;
@@ -235,7 +323,9 @@ void AutosamplerQueue::QueueTick() {
       }
     }
   } else if (first.acquiring && !first.running) {
-    if (settings.wait_for_remote_start) {
+    if (!busy && RunFinished() && StopOnUnsavedRun()) {
+      // The queue has stopped.
+    } else if (settings.wait_for_remote_start) {
       if (wait_state_ == 1 && reference > 0 && !busy &&
           now - reference >= kRemoteStartAdvanceTicks) {
         first.postrun_cycle_reference = 0;

@@ -63,6 +63,10 @@ struct QueueHooks {
   // Reprocessing: row `row` (1-based) was not processed, as its chromatogram
   // did not read.
   std::function<void(int row)> row_not_read;
+  // The installation file (its settings file, a method, the queue file, a
+  // results log ...) that channel `channel`'s run would be saved over, as
+  // the save names it; empty when none.
+  std::function<std::string(int channel)> installation_file_at;
   // The queue has ended by itself and the program runs unattended.
   std::function<void()> end_program;
   // Rows, state or counters changed: the queue window redraws.
@@ -77,6 +81,8 @@ class AutosamplerQueue {
 
   std::vector<QueueEntry> entries;
   QueueSettings settings;
+  // The queue file the rows came from; empty when they were not loaded.
+  std::string source_path;
   QueueHooks hooks;
 
   int state() const { return state_; }
@@ -84,7 +90,8 @@ class AutosamplerQueue {
   int passes_done() const { return passes_done_; }
   bool paused() const { return paused_; }
   int wait_state() const { return wait_state_; }
-  // A row's run did not start since the last Begin (in any pass).
+  // A row's run did not start (or was not saved, or would have been saved
+  // over an installation file) since the last Begin (in any pass).
   bool start_failed() const { return start_failed_; }
   bool running() const { return state_ == kQueueRunning; }
   bool reprocessing() const { return running() && settings.reprocess; }
@@ -118,6 +125,10 @@ class AutosamplerQueue {
   void QueueTick();
   // The Continue button of a pause for review.
   void Continue();
+  // An autosampler script of the running row could not be sent: the row
+  // fails (its run is dropped, not acquired as that sample) and the queue
+  // stops, right after the run's start or the tick that sent the script.
+  void ScriptNotSent();
   // The acquisition's ending of queue mode (a run stopped without post-run).
   void EndQueueMode();
 
@@ -139,6 +150,10 @@ class AutosamplerQueue {
   void Refuse(const std::string& text);
   void EndProgram();
   void EndWithFailedStart();
+  bool RefuseRowOverInstallationFile();
+  bool RunFinished();
+  bool DropRowWithoutInjection();
+  bool StopOnUnsavedRun();
   void ClearRestartReferences();
   void Changed();
 
@@ -154,6 +169,9 @@ class AutosamplerQueue {
   bool row_unreadable_ = false;
   bool program_ended_ = false;
   bool start_failed_ = false;
+  // Channel 1's stop clock of the last run whose end the queue has seen.
+  int64_t seen_stop_clock_ = 0;
+  bool script_not_sent_ = false;
 };
 
 }  // namespace corv

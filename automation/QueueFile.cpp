@@ -51,6 +51,15 @@ void ReadSettings(TaggedList& list, QueueSettings& s) {
   s.mark_interval = IntValue(list, "MARK INTERVAL", 0);
 }
 
+// A bad line as a message may show it: its printable ASCII, the rest as
+// "?", cut to the length a row could have.
+std::string PrintablePart(std::string_view line) {
+  std::string out;
+  for (char c : TrimLineEnd(line).substr(0, kQueueLineLimit))
+    out += c >= 0x20 && c <= 0x7e ? c : '?';
+  return out;
+}
+
 std::string IntText(int64_t value) {
   std::string out;
   AppendInt(out, value);
@@ -105,35 +114,41 @@ std::optional<std::string> ControlFileDataName(const std::string& control_path) 
   std::string line;
   while (file.ReadLine(line, kControlLineLimit)) {
     if (line.compare(0, kChannelOneFile.size(), kChannelOneFile) != 0) continue;
-    const std::string_view name = TrimLineEnd(std::string_view(line).substr(kChannelOneFile.size()));
+    const std::string_view name =
+        TrimLineEnd(std::string_view(line).substr(kChannelOneFile.size()));
     if (!TrimSpaces(name).empty()) return std::string(name);
   }
   return std::nullopt;
 }
 
-bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
-                   QueueSettings& settings, Host& host) {
+QueueFileRead ReadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
+                            QueueSettings& settings, Host& host) {
   queue_text::RegisterQueueTexts();
+  QueueFileRead read;
   InputFile file;
   if (!file.Open(ToNativePath(path), true)) {
     ReportOpenError(host, file.error(), path,
                     Message(msg::kFileNotFound, {std::string_view(path)}));
-    return false;
+    return read;
   }
   TaggedList list;
   const int header = ReadTaggedHeader(file, path, kQueueFileType, false, list, host);
-  if (header != kTaggedRead) return false;
+  if (header != kTaggedRead) return read;
   ReadSettings(list, settings);
   std::vector<QueueEntry> rows;
-  bool ok = true;
+  read.complete = true;
   try {
     std::string line;
     while (file.ReadLine(line, kQueueLineLimit)) {
       if (line.empty() || static_cast<unsigned char>(line[0]) < 0x20) break;
       std::optional<QueueEntry> row = ParseQueueLine(line);
       if (!row) {
-        ShowFileNotice(host, Message(queue_text::kCantRead, {std::string_view(path)}));
-        ok = false;
+        read.complete = false;
+        read.bad_row = static_cast<int>(rows.size()) + 1;
+        read.bad_text = PrintablePart(line);
+        ShowFileNotice(host, Message(queue_text::kCantRead, {std::string_view(path)}) + "\n" +
+                                 Message(queue_text::kUnreadableRow,
+                                         {int64_t{read.bad_row}, std::string_view(read.bad_text)}));
         break;
       }
       rows.push_back(std::move(*row));
@@ -144,10 +159,15 @@ bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
     }
   } catch (const std::bad_alloc&) {
     host.Warn(Message(msg::kOutOfMemory));
-    ok = false;
+    read = {};
   }
   entries = std::move(rows);
-  return ok;
+  return read;
+}
+
+bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
+                   QueueSettings& settings, Host& host) {
+  return ReadQueueFile(path, entries, settings, host).complete;
 }
 
 bool SaveQueueFile(const std::string& path, const std::vector<QueueEntry>& entries,

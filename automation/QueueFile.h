@@ -61,14 +61,31 @@ std::string FormatQueueLine(const QueueEntry& entry);
 // the file cannot be read.
 std::optional<std::string> ControlFileDataName(const std::string& control_path);
 
+// What reading a queue file came to.
+struct QueueFileRead {
+  // The whole file was read.
+  bool complete = false;
+  // A body line could not be read: the rows before it were kept, and this
+  // is the row that line would have been (1-based), with its text as far as
+  // it is printable.
+  int bad_row = 0;
+  std::string bad_text;
+  // Rows that can run: the whole file, or the rows before a bad body line.
+  bool usable() const { return complete || bad_row > 0; }
+};
+
 // Reads `path`: the file's settings into `settings` (a missing or bad value
 // counts as 0, FIRST as 1) and its rows into `entries`, each row naming a
 // control file taking its data file name from that file. False after the
 // notice when the file cannot be opened ("File %s not found"), is of another
 // kind ("File %s not correct type"), has a body line that cannot be read
-// ("Can't read autosampler information in %s": the rows before it stay) or
+// ("Can't read autosampler information in %s" with the row and its text:
+// the rows before it stay) or
 // memory runs out ("Out of memory"). The switches not kept in the file
 // (remote start, reprocessing, pause) are left as they are.
+QueueFileRead ReadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
+                            QueueSettings& settings, Host& host);
+// ReadQueueFile, true when the whole file was read.
 bool LoadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,
                    QueueSettings& settings, Host& host);
 

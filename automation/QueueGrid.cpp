@@ -12,10 +12,28 @@
 namespace corv {
 
 const std::array<std::string_view, kGridFieldCount> kGridFieldNames = {
-    "LAB NAME", "CLIENT",  "CLIENT ID", "COLLECTION DATE", "HOLDING TIME", "METHOD",
-    "LAB ID",   "INSTRUMENT", "COLUMN", "CARRIER",         "FILE",         "COMP FILE",
-    "EVENT FILE", "TEMP FILE", "SAMPLE", "OPERATOR",       "QC BATCH",     "STANDARD WEIGHT",
-    "SAMPLE WEIGHT", "POSTRUN PRINT", "POSTRUN RECALIB LEVEL", "POSTRUN ADD RESULTS LOG",
+    "LAB NAME",
+    "CLIENT",
+    "CLIENT ID",
+    "COLLECTION DATE",
+    "HOLDING TIME",
+    "METHOD",
+    "LAB ID",
+    "INSTRUMENT",
+    "COLUMN",
+    "CARRIER",
+    "FILE",
+    "COMP FILE",
+    "EVENT FILE",
+    "TEMP FILE",
+    "SAMPLE",
+    "OPERATOR",
+    "QC BATCH",
+    "STANDARD WEIGHT",
+    "SAMPLE WEIGHT",
+    "POSTRUN PRINT",
+    "POSTRUN RECALIB LEVEL",
+    "POSTRUN ADD RESULTS LOG",
 };
 
 namespace {
@@ -27,12 +45,18 @@ int32_t IntOf(const std::string& value) {
   return ParseLeadingInt32(value, v) ? v : 0;
 }
 
-double RealOf(const std::string& value) {
+// A weight that does not read as a number keeps the stored one: 0 would
+// change every amount computed with it.
+void SetReal(double& field, const std::string& value) {
   double v = 0;
-  return ParseLeadingReal(value, v) ? v : 0;
+  if (ParseLeadingReal(value, v)) field = v;
 }
 
 }  // namespace
+
+bool IsGridRealField(int field) {
+  return field == 17 || field == 18;
+}
 
 std::vector<GridColumn> GridColumns(const std::vector<int>& fields,
                                     const std::array<bool, kChannelCount>& shown) {
@@ -83,7 +107,8 @@ std::vector<std::string> ReadGridCells(const std::string& control_path,
     const std::string_view name(line.data() + pos, close - pos);
     const std::string value(TrimLineEnd(std::string_view(line).substr(close + 2)));
     for (size_t c = 0; c < columns.size(); ++c)
-      if (columns[c].channel + 1 == channel && kGridFieldNames[static_cast<size_t>(columns[c].field)] == name)
+      if (columns[c].channel + 1 == channel &&
+          kGridFieldNames[static_cast<size_t>(columns[c].field)] == name)
         cells[c] = value;
   }
   return cells;
@@ -91,29 +116,74 @@ std::vector<std::string> ReadGridCells(const std::string& control_path,
 
 void SetGridField(Channel& c, int field, const std::string& value) {
   switch (field) {
-    case 0: c.lab_name = value; break;
-    case 1: c.client = value; break;
-    case 2: c.client_id = value; break;
-    case 3: c.collection_date = value; break;
-    case 4: c.holding_time = value; break;
-    case 5: c.method = value; break;
-    case 6: c.lab_id = value; break;
-    case 7: c.instrument = value; break;
-    case 8: c.column = value; break;
-    case 9: c.carrier = value; break;
-    case 10: c.data_file = value; break;
-    case 11: c.component_file = value; break;
-    case 12: c.event_file = value; break;
-    case 13: c.temp_file = value; break;
-    case 14: c.sample_name = value; break;
-    case 15: c.operator_name = value; break;
-    case 16: c.qc_batch = value; break;
-    case 17: c.standard_weight = RealOf(value); break;
-    case 18: c.sample_weight = RealOf(value); break;
-    case 19: c.postrun_print = IntOf(value); break;
-    case 20: c.postrun_recalib_level = IntOf(value); break;
-    case 21: c.postrun_add_results_log = IntOf(value); break;
-    default: break;
+    case 0:
+      c.lab_name = value;
+      break;
+    case 1:
+      c.client = value;
+      break;
+    case 2:
+      c.client_id = value;
+      break;
+    case 3:
+      c.collection_date = value;
+      break;
+    case 4:
+      c.holding_time = value;
+      break;
+    case 5:
+      c.method = value;
+      break;
+    case 6:
+      c.lab_id = value;
+      break;
+    case 7:
+      c.instrument = value;
+      break;
+    case 8:
+      c.column = value;
+      break;
+    case 9:
+      c.carrier = value;
+      break;
+    case 10:
+      c.data_file = value;
+      break;
+    case 11:
+      c.component_file = value;
+      break;
+    case 12:
+      c.event_file = value;
+      break;
+    case 13:
+      c.temp_file = value;
+      break;
+    case 14:
+      c.sample_name = value;
+      break;
+    case 15:
+      c.operator_name = value;
+      break;
+    case 16:
+      c.qc_batch = value;
+      break;
+    case 17:
+      SetReal(c.standard_weight, value);
+      break;
+    case 18:
+      SetReal(c.sample_weight, value);
+      break;
+    case 19:
+      c.postrun_print = IntOf(value);
+      break;
+    case 20:
+      c.postrun_recalib_level = IntOf(value);
+      break;
+    case 21:
+      c.postrun_add_results_log = IntOf(value);
+      break;
+    default:
+      break;
   }
 }
 

@@ -47,7 +47,11 @@ std::string FormatGridFields(const std::vector<int>& fields);
 std::vector<std::string> ReadGridCells(const std::string& control_path,
                                        const std::vector<GridColumn>& columns);
 
-// Sets one field of a channel from its text as the control file holds it.
+// The grid fields that hold real numbers (the standard and sample weights).
+bool IsGridRealField(int field);
+
+// Sets one field of a channel from its text as the control file holds it; a
+// weight whose text does not begin with a number keeps its value.
 void SetGridField(Channel& channel, int field, const std::string& value);
 
 // The OPERATOR field, which the grid does not store while users log in.

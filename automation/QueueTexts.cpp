@@ -89,6 +89,19 @@ void RegisterQueueTexts() {
          "Row %d: the file name %s has a comma or a character other than printable ASCII, "
          "which an autosampler queue file cannot keep",
          "第 %d 行: 文件名 %s 含有逗号或可打印 ASCII 以外的字符, 自动进样队列文件无法保存"},
+        {kUnreadableRow, "Row %d could not be read: [%s]; the rows before it are kept",
+         "第 %d 行无法读取: [%s]; 保留其前面的行"},
+        {kDataFileInUse,
+         "Row %d: the data file %s is %s, which the installation uses: the autosampler queue "
+         "has stopped",
+         "第 %d 行: 数据文件 %s 是 %s, 该文件为本安装所用: 自动进样队列已停止"},
+        {kRunNotSaved,
+         "Row %d: the run could not be saved as %s: the autosampler queue has stopped",
+         "第 %d 行: 运行无法保存为 %s: 自动进样队列已停止"},
+        {kScriptNotSent,
+         "Row %d: the autosampler command could not be sent, so the run was dropped: the "
+         "autosampler queue has stopped",
+         "第 %d 行: 无法发送自动进样器命令, 该运行已放弃: 自动进样队列已停止"},
     });
     return true;
   }();

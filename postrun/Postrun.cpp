@@ -76,8 +76,14 @@ void ArmCycle(PostrunContext& ctx, Channel& c) {
   // 0 means "not armed": a run clock still at 0 (a program that has just
   // started reprocessing) must arm the wait all the same.
   c.postrun_cycle_reference = std::max<int64_t>(Now(ctx), 1);
-  if (!QueueReprocessing(ctx))
-    c.postrun_cycle_reference = c.run_start_clock + MilliMinutesToTicks(c.run_length);
+  if (QueueReprocessing(ctx)) return;
+  // A run that stopped before its own length (another channel of the group
+  // filled its buffer first, a temperature program longer than the run, a
+  // stop) ended when it stopped: counting from its scheduled end would add
+  // the rest of that length to the wait.
+  const int64_t scheduled_end = c.run_start_clock + MilliMinutesToTicks(c.run_length);
+  const bool stopped = c.run_stop_clock > c.run_start_clock;
+  c.postrun_cycle_reference = stopped ? std::min(scheduled_end, c.run_stop_clock) : scheduled_end;
 }
 
 // Saves the chromatogram in the format its ending names ("CHR" binary, "ASC"
@@ -183,6 +189,9 @@ void ResultsFileStep(PostrunContext& ctx, Sequence& s) {
 void ResultsLogStep(PostrunContext& ctx, int channel) {
   const Channel& c = ctx.channels[channel];
   if (!c.postrun_add_results_log || c.log_filename.str().empty()) return;
+  // The log names the run's data file: a run that was to be saved and was
+  // not would be named there without being on disk.
+  if (c.postrun_save_data && ctx.outputs[static_cast<size_t>(channel)].data_path.empty()) return;
   const std::string path = JoinPath(ctx.method.overall.data_file_path.str(), c.log_filename.str());
   if (AppendResultsLog(ctx.results, channel, path))
     ctx.outputs[static_cast<size_t>(channel)].log_path = path;

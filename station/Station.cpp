@@ -246,7 +246,7 @@ void Station::WireSerialOutputs() {
   // Every whole-file load brings the autosampler port in line with the method.
   method_ctx_.hooks.autosampler_port_loaded = [this](int) { OpenAutosamplerLink(); };
   relays_.autosampler_script = [this](const std::string& script) {
-    autosampler_link_.SendAutosamplerScript(script);
+    if (!autosampler_link_.SendAutosamplerScript(script)) queue_.ScriptNotSent();
   };
   postrun_.hooks.send_wits = [this](int ch) { wits_.SendWitsResults(ch); };
 }
@@ -317,11 +317,49 @@ void Station::WireQueue() {
     return ReadChromatogram(chromatograms_, 0, path) == kChromRead;
   };
   hooks.end_program = [this] { CallHook(on_close_program); };
+  hooks.installation_file_at = [this](int k) {
+    const Channel& c = channels_[k];
+    if (c.data_file.empty()) return std::string();
+    // Named as the post-run save names it.
+    std::string path = JoinPath(method_.overall.data_file_path.str(), c.data_file.str());
+    if (path.size() < 4 || path[path.size() - 4] != '.') path += ".CHR";
+    return InstallationFileAt(path);
+  };
   queue_.Install();
 }
 
+std::string Station::InstallationFileAt(const std::string& path) const {
+  const std::string data_dir = method_.overall.data_file_path.str();
+  std::vector<std::string> used = {
+      settings_.path(),
+      JoinPath(FolderPart(settings_.path()), std::string(kDefaultControlFile)),
+      std::string(kDefaultControlFile),
+      method_.current_control_file,
+      queue_.source_path,
+      postrun_.last_files_path,
+      options_.credentials_path,
+      ftp_.queue_path()};
+  for (const QueueEntry& e : queue_.entries) used.push_back(e.control_file.str());
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& c = channels_[k];
+    const std::string components = JoinPath(data_dir, c.component_file.str());
+    for (const std::string& file :
+         {c.component_file.str(), c.event_file.str(), c.temp_file.str(), c.log_filename.str()})
+      if (!file.empty()) used.push_back(JoinPath(data_dir, file));
+    for (const ComponentEntry& row : c.components)
+      used.push_back(
+          CalibrationFilePath(row, c.component_file.empty() ? "" : components, data_dir));
+  }
+  for (const std::string& file : used)
+    if (!file.empty() && SameFile(file, path)) return file;
+  return {};
+}
+
 bool Station::StartQueueFile(const std::string& path) {
-  return queue_.BeginFromCommandLine(LoadQueueFile(path, queue_.entries, queue_.settings, host_));
+  queue_.source_path = path;
+  // A body line that does not read keeps the rows before it: they run.
+  return queue_.BeginFromCommandLine(
+      ReadQueueFile(path, queue_.entries, queue_.settings, host_).usable());
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {

@@ -115,6 +115,12 @@ class Station {
   // ends.
   bool StartQueueFile(const std::string& path);
 
+  // The file of the installation's own (its settings file, the default and
+  // loaded methods, the queue file and its rows' methods, the channels'
+  // component, calibration, event, program and log files, the last-files
+  // list, the FTP send queue) that `path` names; empty when none.
+  std::string InstallationFileAt(const std::string& path) const;
+
   // Loads a control file for all channels, with the component files' curves,
   // and applies its chromatogram, integration and report settings. False
   // when the file could not be read (shown only when `report_missing`).

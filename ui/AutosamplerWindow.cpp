@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -38,9 +39,10 @@
 #include "postrun/ResultsFile.h"
 #include "station/Station.h"
 #include "ui/DialogRegistry.h"
-#include "ui/RecordDialogParts.h"
 #include "ui/Printing.h"
+#include "ui/RecordDialogParts.h"
 #include "ui/UiTexts.h"
+#include "ui/ValueFields.h"
 
 namespace corv::ui {
 
@@ -75,6 +77,19 @@ std::string AskFile(QWidget* parent, int title, int filter, const std::string& p
   return S(dialog.selectedFiles().first());
 }
 
+// A number typed with the user's separator in the form the control file
+// keeps ("." between the digits); other text stays as typed, for the
+// field's setter to refuse.
+std::string FileNumberText(const std::string& text, char point) {
+  if (point == '.') return text;
+  std::string plain = text;
+  for (size_t i = 1; i + 1 < plain.size(); ++i)
+    if (plain[i] == point && std::isdigit(static_cast<unsigned char>(plain[i - 1])) &&
+        std::isdigit(static_cast<unsigned char>(plain[i + 1])))
+      plain[i] = '.';
+  return plain;
+}
+
 // Colours of the list's alternating bands.
 const QColor kBandColors[2] = {QColor(255, 255, 255), QColor(224, 236, 255)};
 
@@ -104,8 +119,8 @@ std::string QueueListLine(const Station& station, int row) {
   char number[16];
   std::snprintf(number, sizeof number, "%-4d", row);
   const bool current = q.state() == kQueueRunning && q.current_row() == row;
-  std::string line = std::string(current ? "*" : "") + number + "\t" +
-                     FileNamePart(e.control_file.str());
+  std::string line =
+      std::string(current ? "*" : "") + number + "\t" + FileNamePart(e.control_file.str());
   if (q.settings.reprocess) line += " / " + e.data_file.str();
   return line;
 }
@@ -135,10 +150,10 @@ AutosamplerWindow::AutosamplerWindow(Station& station, QWidget* parent)
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(start_);
   const std::array<std::function<void()>, 12> actions = {
-      [this] { Add(); },       [this] { AddMultiple(); }, [this] { Edit(); },
-      [this] { Delete(); },    [this] { Clear(); },       [this] { Move(-1); },
-      [this] { Move(1); },     [this] { Load(); },        [this] { Save(); },
-      [this] { EditAll(); },   [this] { Print(); },       [this] { CloseWindow(); }};
+      [this] { Add(); },     [this] { AddMultiple(); }, [this] { Edit(); },
+      [this] { Delete(); },  [this] { Clear(); },       [this] { Move(-1); },
+      [this] { Move(1); },   [this] { Load(); },        [this] { Save(); },
+      [this] { EditAll(); }, [this] { Print(); },       [this] { CloseWindow(); }};
   for (size_t i = 0; i < actions.size(); ++i) {
     QPushButton* b = Button(this, i < names.size() ? Q(names[i]) : QString(), 10 + int(i));
     connect(b, &QPushButton::clicked, this, actions[i]);
@@ -338,13 +353,13 @@ void AutosamplerWindow::Add() {
   if (q.running()) return;
   AutosamplerFileSeams& seams = AutosamplerSeams();
   const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
-  const std::string con =
-      seams.control_file ? seams.control_file(this, "")
-                         : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
+  const std::string con = seams.control_file
+                              ? seams.control_file(this, "")
+                              : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
   if (con.empty() || !Keepable(at + 1, con) || !station_.LoadMethod(con, true)) return;
   Channel& first = station_.channels()[0];
-  const std::string proposed = JoinPath(station_.method().overall.data_file_path.str(),
-                                        first.data_file.str());
+  const std::string proposed =
+      JoinPath(station_.method().overall.data_file_path.str(), first.data_file.str());
   const std::string data = seams.data_file
                                ? seams.data_file(this, proposed)
                                : AskFile(this, qt::kEnterData, qt::kDataFilter, proposed, true);
@@ -365,17 +380,17 @@ void AutosamplerWindow::AddMultiple() {
   const std::string dir = station_.method().overall.data_file_path.str();
   AutosamplerQueue& q = station_.queue();
   const int at = SelectedRow() >= 0 ? SelectedRow() + 1 : static_cast<int>(q.entries.size());
-  const std::string con =
-      seams.control_file ? seams.control_file(this, "")
-                         : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
+  const std::string con = seams.control_file
+                              ? seams.control_file(this, "")
+                              : AskFile(this, qt::kSelectControl, qt::kControlFilter, "", false);
   if (con.empty() || !Keepable(at + 1, con)) return;
   std::vector<std::string> files;
   if (seams.data_files) {
     files = seams.data_files(this, dir);
   } else {
-    for (const QString& f : QFileDialog::getOpenFileNames(this, T(qt::kEnterData), Q(dir),
-                                                          T(qt::kDataFilter), nullptr,
-                                                          QFileDialog::DontUseNativeDialog))
+    for (const QString& f :
+         QFileDialog::getOpenFileNames(this, T(qt::kEnterData), Q(dir), T(qt::kDataFilter), nullptr,
+                                       QFileDialog::DontUseNativeDialog))
       files.push_back(S(f));
   }
   std::vector<QueueEntry> rows;
@@ -431,8 +446,9 @@ void AutosamplerWindow::Move(int by) {
 
 bool AutosamplerWindow::LoadFile(const std::string& path) {
   AutosamplerQueue& q = station_.queue();
-  const bool ok = LoadQueueFile(path, q.entries, q.settings, station_.host());
+  const bool ok = ReadQueueFile(path, q.entries, q.settings, station_.host()).usable();
   queue_path_ = path;
+  q.source_path = path;
   ReadControls();
   Refresh();
   return ok;
@@ -461,7 +477,10 @@ void AutosamplerWindow::Save() {
                                : AskFile(this, qt::kSaveQueue, qt::kQueueFilter, proposed, true);
   if (path.empty()) return;
   const AutosamplerQueue& q = station_.queue();
-  if (SaveQueueFile(path, q.entries, q.settings, station_.host())) queue_path_ = path;
+  if (SaveQueueFile(path, q.entries, q.settings, station_.host())) {
+    queue_path_ = path;
+    station_.queue().source_path = path;
+  }
   Refresh();
 }
 
@@ -476,8 +495,7 @@ void AutosamplerWindow::Print() {
   PrintJob job;
   job.what = LookupString(qt::kPrinting);
   job.print = [this](PrintContext& ctx, view::PrintDevice& device) {
-    return PrintQueue(ctx, device, station_.queue(),
-                      QueuePathOrDefault());
+    return PrintQueue(ctx, device, station_.queue(), QueuePathOrDefault());
   };
   job.pdf_path = WithEnding(QueuePathOrDefault(), "PDF");
   RunPrintJob(this, station_, std::move(job));
@@ -497,7 +515,7 @@ void AutosamplerWindow::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- Entry dialog
 
 QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
-    : QDialog(parent), station_(station) {
+    : QDialog(parent), station_(station), point_(DialogDecimalPoint()) {
   qt::RegisterQueueTexts();
   report_text::RegisterReportTexts();
   setWindowTitle(T(qt::kEntryTitle));
@@ -520,12 +538,12 @@ QueueEntryDialog::QueueEntryDialog(Station& station, QWidget* parent)
   // Lab name .. carrier, data file, the three files, sample, operator, QC
   // batch, the two weights.
   const std::array<QString, 19> labels = {
-      T(kHeaderLabels + 0),  T(kHeaderLabels + 1),  T(kHeaderLabels + 2),
-      T(kHeaderLabels + 3),  T(kHeaderLabels + 4),  T(kHeaderLabels + 6),
-      T(kHeaderLabels + 7),  T(kHeaderLabels + 8),  T(kHeaderLabels + 9),
-      T(kHeaderLabels + 10), T(kHeaderLabels + 16), Label(qt::kEntryLabels, 0),
+      T(kHeaderLabels + 0),       T(kHeaderLabels + 1),       T(kHeaderLabels + 2),
+      T(kHeaderLabels + 3),       T(kHeaderLabels + 4),       T(kHeaderLabels + 6),
+      T(kHeaderLabels + 7),       T(kHeaderLabels + 8),       T(kHeaderLabels + 9),
+      T(kHeaderLabels + 10),      T(kHeaderLabels + 16),      Label(qt::kEntryLabels, 0),
       Label(qt::kEntryLabels, 1), Label(qt::kEntryLabels, 2), T(kHeaderLabels + 17),
-      T(kHeaderLabels + 18), T(kHeaderLabels + 20), Label(qt::kEntryLabels, 6),
+      T(kHeaderLabels + 18),      T(kHeaderLabels + 20),      Label(qt::kEntryLabels, 6),
       Label(qt::kEntryLabels, 7)};
   auto* form = new QFormLayout;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -551,12 +569,25 @@ void QueueEntryDialog::ShowChannel(int channel) {
   if (channel != channel_) Take();
   channel_ = channel;
   const Channel& c = station_.channels()[channel];
-  const std::array<std::string, 19> values = {
-      c.lab_name.str(),   c.client.str(),         c.client_id.str(),   c.collection_date.str(),
-      c.holding_time.str(), c.method.str(),       c.lab_id.str(),      c.instrument.str(),
-      c.column.str(),     c.carrier.str(),        c.data_file.str(),   c.component_file.str(),
-      c.event_file.str(), c.temp_file.str(),      c.sample_name.str(), c.operator_name.str(),
-      c.qc_batch.str(),   FormatFixed(c.standard_weight, 4), FormatFixed(c.sample_weight, 4)};
+  const std::array<std::string, 19> values = {c.lab_name.str(),
+                                              c.client.str(),
+                                              c.client_id.str(),
+                                              c.collection_date.str(),
+                                              c.holding_time.str(),
+                                              c.method.str(),
+                                              c.lab_id.str(),
+                                              c.instrument.str(),
+                                              c.column.str(),
+                                              c.carrier.str(),
+                                              c.data_file.str(),
+                                              c.component_file.str(),
+                                              c.event_file.str(),
+                                              c.temp_file.str(),
+                                              c.sample_name.str(),
+                                              c.operator_name.str(),
+                                              c.qc_batch.str(),
+                                              FieldText(c.standard_weight, 4, point_),
+                                              FieldText(c.sample_weight, 4, point_)};
   for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(Q(values[i]));
   // While users log in, the operator is the logged-in user.
   texts[kGridOperatorField]->setReadOnly(station_.method_context().user_logged_in);
@@ -569,9 +600,14 @@ void QueueEntryDialog::Take() {
   // The lines are the grid's fields 0 to 18, whose setters take the texts
   // the control file holds.
   const bool logins = station_.method_context().user_logged_in;
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
-    if (!(logins && i == kGridOperatorField))
-      SetGridField(c, i, S(texts[static_cast<size_t>(i)]->text()));
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    if (logins && i == kGridOperatorField) continue;
+    // The weights are typed with the user's separator; one that does not
+    // read keeps the stored weight.
+    std::string text = S(texts[static_cast<size_t>(i)]->text());
+    if (IsGridRealField(i)) text = FileNumberText(text, point_);
+    SetGridField(c, i, text);
+  }
   c.postrun_recalib_level = recalib_level->value() - 1;
   c.postrun_add_results_log = add_to_log->isChecked() ? 1 : 0;
 }
@@ -614,7 +650,10 @@ bool AskFillValues(QWidget* parent, const QStringList& columns, int& column, QSt
 }  // namespace
 
 QueueGridDialog::QueueGridDialog(Station& station, QWidget* parent)
-    : QDialog(parent), station_(station), entries_(station.queue().entries) {
+    : QDialog(parent),
+      station_(station),
+      entries_(station.queue().entries),
+      point_(DialogDecimalPoint()) {
   qt::RegisterQueueTexts();
   setWindowTitle(T(qt::kGridTitle));
   table_ = new QTableView(this);
@@ -623,9 +662,8 @@ QueueGridDialog::QueueGridDialog(Station& station, QWidget* parent)
   table_->setMinimumSize(640, 300);
   const std::vector<std::string> names = qt::Labels(qt::kGridButtons);
   auto* buttons = new QHBoxLayout;
-  const std::array<std::function<void()>, 3> actions = {[this] { AskFill(); },
-                                                        [this] { AskCopies(); },
-                                                        [this] { AskFormat(); }};
+  const std::array<std::function<void()>, 3> actions = {
+      [this] { AskFill(); }, [this] { AskCopies(); }, [this] { AskFormat(); }};
   for (size_t i = 0; i < actions.size(); ++i) {
     QPushButton* b = Button(this, i < names.size() ? Q(names[i]) : QString(), 10 + int(i));
     connect(b, &QPushButton::clicked, this, actions[i]);
@@ -664,8 +702,11 @@ void QueueGridDialog::Build() {
           Message(qt::kLoadingControlFile, {std::string_view(e.control_file.str())}));
       cells = ReadGridCells(e.control_file.str(), columns_);
     }
-    for (const std::string& cell : cells) {
-      auto* item = new QStandardItem(Q(cell));
+    for (size_t c = 0; c < cells.size(); ++c) {
+      // The weights as the user writes numbers; the file keeps a ".".
+      const std::string& cell = cells[c];
+      const bool real = IsGridRealField(columns_[c].field);
+      auto* item = new QStandardItem(Q(real ? WithDecimalPoint(cell, point_) : cell));
       item->setEditable(!e.control_file.empty());
       items.append(item);
     }
@@ -684,7 +725,10 @@ std::vector<std::vector<std::string>> QueueGridDialog::Cells() const {
     std::vector<std::string> row;
     for (int c = 0; c < model_->columnCount(); ++c) {
       const QStandardItem* item = model_->item(r, c);
-      row.push_back(item != nullptr ? S(item->text()) : std::string());
+      std::string text = item != nullptr ? S(item->text()) : std::string();
+      if (IsGridRealField(columns_[static_cast<size_t>(c)].field))
+        text = FileNumberText(text, point_);
+      row.push_back(std::move(text));
     }
     out.push_back(std::move(row));
   }
@@ -693,8 +737,9 @@ std::vector<std::vector<std::string>> QueueGridDialog::Cells() const {
 
 void QueueGridDialog::Fill(int column, const QString& start, double increment) {
   if (column < 0 || column >= model_->columnCount()) return;
+  // A number as the user writes it (with the separator, or a "."), all of it.
   bool number = false;
-  const double first = start.toDouble(&number);
+  const double first = Q(FileNumberText(S(start), point_)).toDouble(&number);
   // A text start keeps its text and counts a number after it.
   int digits = 0;
   while (!number && digits < start.size() && start.at(start.size() - 1 - digits).isDigit())
@@ -706,10 +751,12 @@ void QueueGridDialog::Fill(int column, const QString& start, double increment) {
     QStandardItem* item = model_->item(r, column);
     if (item == nullptr || !item->isEditable()) continue;
     if (number) {
-      item->setText(QString::number(first + n * increment, 'g', 12));
+      item->setText(
+          Q(WithDecimalPoint(S(QString::number(first + n * increment, 'g', 12)), point_)));
     } else if (digits > 0) {
-      item->setText(stem + QString::number(static_cast<qint64>(base + n * increment))
-                               .rightJustified(digits, '0'));
+      item->setText(
+          stem +
+          QString::number(static_cast<qint64>(base + n * increment)).rightJustified(digits, '0'));
     } else {
       item->setText(start);
     }
@@ -761,7 +808,8 @@ void QueueGridDialog::AskCopies() {
   form->addRow(Label(qt::kCopiesLabels, 1), copies);
   auto* box = OkCancelBox(&d);
   form->addRow(box);
-  if (ExecDialog(&d, "AutoCopies") == QDialog::Accepted) AddCopies(row->value() - 1, copies->value());
+  if (ExecDialog(&d, "AutoCopies") == QDialog::Accepted)
+    AddCopies(row->value() - 1, copies->value());
 }
 
 void QueueGridDialog::AskFormat() {

@@ -129,6 +129,7 @@ class QueueEntryDialog : public QDialog {
  private:
   void Take();
   Station& station_;
+  char point_;  // the user's decimal separator
   int channel_ = 0;
 };
 
@@ -158,6 +159,7 @@ class QueueGridDialog : public QDialog {
 
   Station& station_;
   std::vector<QueueEntry> entries_;
+  char point_;  // the user's decimal separator
   std::vector<int> fields_;
   std::array<bool, kChannelCount> shown_{};
   std::vector<GridColumn> columns_;

@@ -4,7 +4,6 @@
 // stored chromatogram processed again), its post-run actions run, and the
 // files each row left printed as the row finishes.
 
-
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
@@ -93,10 +92,16 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   // it: rows without a control file run with it.
   station.LoadMethod(std::string(kDefaultControlFile), false);
   AutosamplerQueue& queue = station.queue();
-  if (!LoadQueueFile(queue_file, queue.entries, queue.settings, host)) {
+  const QueueFileRead read = ReadQueueFile(queue_file, queue.entries, queue.settings, host);
+  if (!read.usable()) {
     err << "corvantile-cli queue: queue file " << queue_file << " could not be read\n";
     return 1;
   }
+  // The rows before a line that does not read run; the queue still fails.
+  if (read.bad_row > 0)
+    err << "corvantile-cli queue: row " << read.bad_row << " of " << queue_file
+        << " could not be read [" << read.bad_text << "]: the " << read.bad_row - 1
+        << " rows before it run\n";
   queue.settings.reprocess = args.HasFlag("reprocess");
   if (!queue.settings.reprocess && !station.InitializeDriver()) {
     err << "corvantile-cli queue: the acquisition driver did not start\n";
@@ -160,13 +165,15 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   station.ShutDown();
 
   // A row that did not start in a later pass leaves every recorded row complete.
-  bool complete = started && passes > 0 && !rows.empty() && !queue.start_failed();
+  bool complete = started && passes > 0 && !rows.empty() && !queue.start_failed() && read.complete;
   for (const RowRun& r : rows) complete = complete && r.complete;
   if (args.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const RowRun& r : rows) list.push_back(RowJson(r));
-    out << JsonText(nlohmann::ordered_json{
-               {"rows", list}, {"passes", passes}, {"complete", complete}})
+    out << JsonText(nlohmann::ordered_json{{"rows", list},
+                                           {"passes", passes},
+                                           {"unreadable_row", read.bad_row},
+                                           {"complete", complete}})
         << "\n";
   } else {
     out << "passes completed: " << passes << "\n";

@@ -47,8 +47,9 @@ void SixRowDemo(const test::TempDir& dir) {
 
 std::string Queue(const test::TempDir& dir, const std::string& arguments, int& status) {
   return ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                        " timeout 120 " CORV_CLI_PATH " queue " + arguments + " --dir " + dir.path() + " 2>&1",
-                    status);
+                           " timeout 120 " CORV_CLI_PATH " queue " + arguments + " --dir " +
+                           dir.path() + " 2>&1",
+                       status);
 }
 
 TEST(QueueCommandTest, SixRowsOfDemoMethodsRunAndAreReprocessed) {
@@ -110,6 +111,30 @@ TEST(QueueCommandTest, MissingMethodAndUnreadableQueueFail) {
   EXPECT_NE(none.find("File NONE.QUE not found"), std::string::npos) << none;
 }
 
+// A queue file with a line that does not read: the rows before it run, the
+// line is named, and the exit status fails.
+TEST(QueueCommandTest, RowsBeforeAnUnreadableLineRun) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  test::WriteFileBytes(dir.File("BAD.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<DELAY>=20\nS1.CON,X.CHR\r\r\n"
+                       "S2.CON,X.CHR\r\r\nS3.CON\r\r\nS4.CON,X.CHR\r\r\n");
+  int status = -1;
+  const std::string out = Queue(dir, "BAD.QUE --json", status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("row 3 of BAD.QUE could not be read [S3.CON]: the 2 rows before it run"),
+            std::string::npos)
+      << out;
+  const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
+  EXPECT_EQ(doc["passes"], 1);
+  EXPECT_EQ(doc["unreadable_row"], 3);
+  EXPECT_FALSE(doc["complete"]);
+  for (const char* ran : {"S1.CHR", "S2.CHR"})
+    EXPECT_TRUE(std::filesystem::exists(dir.File(ran))) << ran;
+  for (const char* not_run : {"S3.CHR", "S4.CHR"})
+    EXPECT_FALSE(std::filesystem::exists(dir.File(not_run))) << not_run;
+}
+
 // Reprocessing rows whose chromatograms do not read: neither is processed
 // (the unreadable one is not written over), the queue goes on to its end,
 // and the exit status fails.
@@ -151,10 +176,11 @@ TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
                            " ] && break; sleep 0.05; done; cp " + dir.File("BAD.CON") + " " +
                            dir.File("S1.CON") + ") & ";
   int status = -1;
-  const std::string out = ProgramOutput(swap + "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                                         " timeout 120 " CORV_CLI_PATH " queue TWO.QUE --dir " +
-                                         dir.path() + " 2>&1; rc=$?; wait; exit $rc",
-                                     status);
+  const std::string out =
+      ProgramOutput(swap + "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
+                        " timeout 120 " CORV_CLI_PATH " queue TWO.QUE --dir " + dir.path() +
+                        " 2>&1; rc=$?; wait; exit $rc",
+                    status);
   ASSERT_NE(status, 0) << out;
   EXPECT_NE(out.find("row 2 channel 1: S2.CON"), std::string::npos) << out;
   EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -130,13 +132,37 @@ TEST_F(AutosamplerLinkTest, APortThatFailsToOpenIsTriedAgainAtTheNextLoad) {
   EXPECT_EQ(station->autosampler_link().open_port(), 0);
 }
 
-TEST_F(AutosamplerLinkTest, AFailedWriteShowsTheNoticeAndKeepsThePort) {
+// A line that is gone: the write fails, the port is opened again, and when
+// that cannot reach the line either the script is reported as not sent and
+// the dead descriptor is given up.
+TEST_F(AutosamplerLinkTest, AFailedWriteShowsTheNoticeAndGivesUpTheDeadLine) {
   LoadWithPort(5);
   ::close(first.master);  // the line is gone: writes fail with an I/O error
   first.master = -1;
-  station->autosampler_link().SendAutosamplerScript("INJECT");
+  EXPECT_FALSE(station->autosampler_link().SendAutosamplerScript("INJECT"));
   EXPECT_EQ(PortNotices(), 1u);
-  EXPECT_EQ(station->autosampler_link().open_port(), 5);
+  EXPECT_EQ(station->autosampler_link().open_port(), 0);
+}
+
+// A line that drops and comes back (a USB adapter pulled out and put back,
+// here a new pseudo-terminal under the same device name) takes the next
+// script: the dead descriptor is replaced by a new open.
+TEST_F(AutosamplerLinkTest, ALineThatComesBackIsOpenedAgain) {
+  const std::string device = dir.File("ttyCOM8");
+  ASSERT_EQ(::symlink(first.path.c_str(), device.c_str()), 0);
+  station->settings().WriteString("Serial", "COM8", device);
+  LoadWithPort(8);
+  ASSERT_TRUE(station->autosampler_link().SendAutosamplerScript("VIAL 1"));
+  EXPECT_EQ(first.Read(), "VIAL1\r\n");
+  ::close(first.master);
+  first.master = -1;
+  test::PtyPair back;
+  ::unlink(device.c_str());
+  ASSERT_EQ(::symlink(back.path.c_str(), device.c_str()), 0);
+  EXPECT_TRUE(station->autosampler_link().SendAutosamplerScript("INJECT"));
+  EXPECT_EQ(back.Read(), "INJECT\r\n");
+  EXPECT_EQ(PortNotices(), 0u);
+  EXPECT_EQ(station->autosampler_link().open_port(), 8);
 }
 
 // The command-line tool's file commands load methods without taking the

@@ -21,6 +21,7 @@
 #include "platform/HeadlessHost.h"
 #include "station/Station.h"
 #include "station/StationReport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "view/RecordingPrintDevice.h"
 
@@ -48,8 +49,8 @@ class AutosamplerQueueTest : public ::testing::Test {
     handle_ = dlopen(CORV_SIMULATOR_PATH, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(handle_, nullptr);
     if (handle_ != nullptr)
-      if (auto set = reinterpret_cast<SetTimeSource>(
-              dlsym(handle_, "corv_simulator_set_time_source")))
+      if (auto set =
+              reinterpret_cast<SetTimeSource>(dlsym(handle_, "corv_simulator_set_time_source")))
         set(&FakeNow, &clock);
     station.settings().WriteString("Driver", "DLLName", CORV_SIMULATOR_PATH);
     station.on_close_program = [this] { ++program_ends; };
@@ -61,8 +62,8 @@ class AutosamplerQueueTest : public ::testing::Test {
   ~AutosamplerQueueTest() override {
     station.ShutDown();
     if (handle_ != nullptr) {
-      if (auto set = reinterpret_cast<SetTimeSource>(
-              dlsym(handle_, "corv_simulator_set_time_source")))
+      if (auto set =
+              reinterpret_cast<SetTimeSource>(dlsym(handle_, "corv_simulator_set_time_source")))
         set(nullptr, nullptr);
       dlclose(handle_);
     }
@@ -75,8 +76,8 @@ class AutosamplerQueueTest : public ::testing::Test {
     test::WriteFileBytes(dir.File(name),
                          "<TYPE>=CONTROL\n<DATA FILE PATH>=" + dir.path() +
                              "\n<CHANNEL 1 ACTIVE>=1\n<CHANNEL 1 RATE>=10Hz\n<CHANNEL 1 TIME>=" +
-                             std::to_string(time) + "\n<CHANNEL 1 PORT>=9999\n<CHANNEL 1 FILE>=" +
-                             data_file +
+                             std::to_string(time) +
+                             "\n<CHANNEL 1 PORT>=9999\n<CHANNEL 1 FILE>=" + data_file +
                              "\n<CHANNEL 1 POSTRUN SAVE DATA>=1\n"
                              "<CHANNEL 1 POSTRUN SAVE RESULTS>=1\n");
   }
@@ -145,9 +146,9 @@ class AutosamplerQueueTest : public ::testing::Test {
   test::TempDir dir;
   FakeClock clock{1'000'000};
   HeadlessHost host;
-  Station station{host, clock,
-                  StationOptions{.settings_path = dir.File("MELDRIX.INI"),
-                                 .program_dir = dir.path()}};
+  Station station{
+      host, clock,
+      StationOptions{.settings_path = dir.File("MELDRIX.INI"), .program_dir = dir.path()}};
   std::vector<std::string> started;
   int program_ends = 0;
 
@@ -229,6 +230,31 @@ TEST_F(AutosamplerQueueTest, DelayZeroBecomesOneHundred) {
   TicksFor(500);
   EXPECT_THAT(started, ElementsAre("R1.CHR", "R2.CHR"));
   EXPECT_GT(ReadClock(station.acquisition()) - end, MilliMinutesToTicks(100));
+}
+
+// A run that ends before channel 1's own length (here channel 2 of the same
+// group fills its buffer first, as a temperature program longer than the
+// run does it in the demo) is followed after the delay, counted from when it
+// stopped, not from the end channel 1 would have had.
+TEST_F(AutosamplerQueueTest, DelayCountsFromTheEndOfARunCutShort) {
+  for (const char* name : {"L1.CON", "L2.CON"}) {
+    Con(name, std::string(name).substr(0, 2) + ".CHR", 1000);
+    test::WriteFileBytes(dir.File(name), test::ReadFileBytes(dir.File(name)) +
+                                             "<CHANNEL 2 ACTIVE>=1\n<CHANNEL 2 RATE>=10Hz\n"
+                                             "<CHANNEL 2 TIME>=20\n<CHANNEL 2 PORT>=9999\n"
+                                             "<CHANNEL 2 FILE>=TWO.CHR\n");
+  }
+  Row("L1.CON", "L1.CHR");
+  Row("L2.CON", "L2.CHR");
+  queue().settings.delay = 100;
+  ASSERT_TRUE(Begin());
+  TicksFor(1'500);
+  const Channel& first = station.channels()[0];
+  ASSERT_FALSE(first.running);
+  const int64_t stopped = first.run_stop_clock;
+  EXPECT_EQ(first.postrun_cycle_reference, stopped);
+  TicksFor(6'500);  // 6 s after the stop and a tick more
+  EXPECT_THAT(started, ElementsAre("L1.CHR", "L2.CHR"));
 }
 
 // Reprocessing with pause for review: each row's chromatogram is loaded and
@@ -360,8 +386,8 @@ TEST_F(AutosamplerQueueTest, DeletingRowsWhileRunning) {
 // The command-line form: the queue file is read and started.
 TEST_F(AutosamplerQueueTest, QueueFileStartsFromTheCommandLineForm) {
   Con("A.CON", "FROMCON.CHR");
-  test::WriteFileBytes(dir.File("RUN.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=0\n" +
-                                                dir.File("A.CON") + ",IGNORED.CHR\r\r\n");
+  test::WriteFileBytes(dir.File("RUN.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=0\n" + dir.File("A.CON") +
+                                                ",IGNORED.CHR\r\r\n");
   ASSERT_TRUE(station.StartQueueFile(dir.File("RUN.QUE")));
   EXPECT_EQ(queue().settings.delay, kDefaultQueueDelay);
   EXPECT_TRUE(station.channels()[0].running);
@@ -461,6 +487,102 @@ TEST_F(AutosamplerQueueTest, CommandLineStartThatRunsNothingEndsTheProgram) {
     EXPECT_EQ(queue().state(), kQueueIdle);
   }
   EXPECT_TRUE(started.empty());
+}
+
+// A queue file with a line that does not read runs the rows before it, then
+// ends the unattended program as its last row would.
+TEST_F(AutosamplerQueueTest, CommandLineStartRunsTheRowsBeforeAnUnreadableLine) {
+  Con("A.CON", "A.CHR");
+  Con("B.CON", "B.CHR");
+  test::WriteFileBytes(dir.File("BAD.QUE"), "<TYPE>=AUTOSAMPLER\n<DELAY>=10\n" + dir.File("A.CON") +
+                                                ",A.CHR\r\r\n" + dir.File("B.CON") +
+                                                ",B.CHR\r\r\nBROKEN\r\r\n" + dir.File("A.CON") +
+                                                ",C.CHR\r\r\n");
+  host.set_unattended(true);
+  ASSERT_TRUE(station.StartQueueFile(dir.File("BAD.QUE")));
+  TicksFor(10'000);
+  EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR"));
+  EXPECT_EQ(MessagesContaining("Row 3 could not be read: [BROKEN]"), 1);
+  EXPECT_EQ(queue().passes_done(), 1);
+  EXPECT_EQ(program_ends, 1);
+}
+
+// A row whose data file names a file the installation uses (its settings
+// file, its default method, the queue file itself, also through another
+// spelling or a link) is refused before anything is acquired: the file
+// keeps its bytes, the queue stops with a notice, and no row reports success.
+TEST_F(AutosamplerQueueTest, ARowIsNeverSavedOverAnInstallationFile) {
+  namespace fs = std::filesystem;
+  test::WriteFileBytes(dir.File("DEFAULT.CON"), "<TYPE>=CONTROL\n");
+  fs::create_symlink(dir.File("MELDRIX.INI"), dir.File("LINK.CHR"));
+  fs::create_directory(dir.File("sub"));
+  const struct {
+    std::string data_file;
+    std::string used;
+  } cases[] = {
+      {"MELDRIX.INI", dir.File("MELDRIX.INI")},
+      {"sub/../DEFAULT.CON", dir.File("DEFAULT.CON")},
+      {"NIGHT.QUE", dir.File("NIGHT.QUE")},
+      {"LINK.CHR", dir.File("MELDRIX.INI")},
+  };
+  host.set_unattended(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_file);
+    // Without overwrite protection nothing else stands between the run and
+    // the file.
+    Con("P.CON", c.data_file);
+    test::WriteFileBytes(dir.File("P.CON"), test::ReadFileBytes(dir.File("P.CON")) +
+                                                "<POSTRUN OVERWRITE PROTECT>=0\n");
+    test::WriteFileBytes(
+        dir.File("NIGHT.QUE"),
+        "<TYPE>=AUTOSAMPLER\n<DELAY>=10\n*,FIRST.CHR\r\r\n" + dir.File("P.CON") + ",X\r\r\n");
+    const std::string before = test::ReadFileBytes(c.used);
+    const int ends = program_ends;
+    started.clear();
+    ASSERT_TRUE(station.StartQueueFile(dir.File("NIGHT.QUE")));
+    TicksFor(5'000);
+    EXPECT_THAT(started, ElementsAre("FIRST.CHR"));
+    // The settings file takes the run status of the first row, nothing else.
+    const std::string after = test::ReadFileBytes(c.used);
+    EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
+    EXPECT_FALSE(FileExists(dir.File("X.CHR")));
+    EXPECT_EQ(MessagesContaining("Row 2: the data file " + c.data_file + " is " + c.used), 1);
+    EXPECT_TRUE(queue().start_failed());
+    EXPECT_EQ(queue().state(), kQueueIdle);
+    EXPECT_EQ(program_ends, ends + 1);
+  }
+}
+
+// Writes stop working after two rows (a file-size limit that really fails
+// them, as a full disk does): the row whose run could not be saved stops the
+// queue with a notice, no later row is started, and the results log names
+// only the runs that are on disk.
+TEST_F(AutosamplerQueueTest, ARunThatCannotBeSavedStopsTheQueue) {
+  for (const char* name : {"A", "B", "C", "D"}) {
+    Con(std::string(name) + ".CON", std::string(name) + ".CHR", 200);
+    test::WriteFileBytes(dir.File(std::string(name) + ".CON"),
+                         test::ReadFileBytes(dir.File(std::string(name) + ".CON")) +
+                             "<CHANNEL 1 POSTRUN ADD RESULTS LOG>=1\n"
+                             "<CHANNEL 1 POSTRUN LOG FILENAME>=RUNS.LOG\n");
+    Row(std::string(name) + ".CON", std::string(name) + ".CHR");
+  }
+  queue().settings.delay = 10;
+  ASSERT_TRUE(Begin());
+  for (int i = 0; i < 200 && !Saved("B.CHR"); ++i) TicksFor(250);
+  ASSERT_TRUE(Saved("B.CHR"));
+  const size_t log_size = test::ReadFileBytes(dir.File("RUNS.LOG")).size();
+  {
+    // Files up to the settings file's size can still be written; no run can.
+    test::FileSizeLimit limit(std::max<size_t>(log_size, 400) + 1);
+    TicksFor(30'000);
+  }
+  EXPECT_THAT(started, ElementsAre("A.CHR", "B.CHR", "C.CHR"));
+  EXPECT_FALSE(Saved("C.CHR"));
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_TRUE(queue().start_failed());
+  EXPECT_EQ(MessagesContaining("Row 3: the run could not be saved as C.CHR"), 1);
+  const std::string log = test::ReadFileBytes(dir.File("RUNS.LOG"));
+  EXPECT_EQ(log.find("C.CHR"), std::string::npos) << log;
 }
 
 // The printed queue: a title with the file's name and a line per row, new

@@ -144,6 +144,29 @@ TEST(QueueFileTest, ReaderFailuresAndTheEndOfTheBody) {
   }
 }
 
+// A body line that does not read keeps the rows before it, and the reader
+// says which row it would have been and what it held.
+TEST(QueueFileTest, AnUnreadableLineKeepsTheRowsBeforeItAndIsNamed) {
+  test::TempDir dir;
+  HeadlessHost host;
+  const std::string path = dir.File("BAD.QUE");
+  test::WriteFileBytes(path, "<TYPE>=AUTOSAMPLER\n*,A\r\r\n*,B\r\r\nNO COMMA\x7f\r\r\n*,D\r\r\n");
+  std::vector<QueueEntry> rows;
+  QueueSettings s;
+  const QueueFileRead read = ReadQueueFile(path, rows, s, host);
+  EXPECT_FALSE(read.complete);
+  EXPECT_TRUE(read.usable());
+  EXPECT_EQ(read.bad_row, 3);
+  EXPECT_EQ(read.bad_text, "NO COMMA?");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].data_file.str(), "B");
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_THAT(host.Messages()[0], HasSubstr("Can't read autosampler information in " + path));
+  EXPECT_THAT(host.Messages()[0], HasSubstr("Row 3 could not be read: [NO COMMA?]"));
+  // A file that does not open, or is of another kind, has no rows to run.
+  EXPECT_FALSE(ReadQueueFile(dir.File("NONE.QUE"), rows, s, host).usable());
+}
+
 // A name the reader could not take back (a comma, anything outside
 // printable ASCII, over 256 characters) makes Save refuse the queue with
 // a warning naming the row and the name; no file is written.

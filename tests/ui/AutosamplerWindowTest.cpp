@@ -20,11 +20,13 @@
 
 #include "automation/QueueFile.h"
 #include "core/Messages.h"
+#include "method/ControlFile.h"
 #include "platform/Clock.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
 #include "ui/AutosamplerWindow.h"
 #include "ui/QtHost.h"
+#include "ui/ValueFields.h"
 
 namespace corv::ui {
 namespace {
@@ -70,9 +72,9 @@ class AutosamplerWindowTest : public ::testing::Test {
   corv::test::TempDir dir;
   QtHost host;
   FakeClock clock;
-  Station station{host, clock,
-                  StationOptions{.settings_path = dir.File("MELDRIX.INI"),
-                                 .program_dir = dir.path()}};
+  Station station{
+      host, clock,
+      StationOptions{.settings_path = dir.File("MELDRIX.INI"), .program_dir = dir.path()}};
   std::vector<std::string> messages;
 };
 
@@ -275,10 +277,53 @@ TEST_F(AutosamplerWindowTest, EntryDialogEditsEachChannel) {
   EXPECT_EQ(station.channels()[2].postrun_recalib_level, 2);
 }
 
+// With a comma as the user's decimal separator the entry dialog and the grid
+// show the weights with it and read "0,5" as a half (a "." still reads);
+// a weight that does not read keeps the stored one.
+TEST_F(AutosamplerWindowTest, WeightsFollowTheUserDecimalSeparator) {
+  ::setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+  ASSERT_EQ(DialogDecimalPoint(), ',') << "de_DE.UTF-8 locale missing";
+  ASSERT_TRUE(station.LoadMethod(dir.File("M1.CON"), true));
+  Channel& c = station.channels()[0];
+  c.sample_weight = 1.25;
+  {
+    QueueEntryDialog d(station, nullptr);
+    EXPECT_EQ(d.texts[18]->text(), "1,2500");
+    d.texts[17]->setText("0,5");
+    d.texts[18]->setText("heavy");
+    d.accept();
+  }
+  EXPECT_DOUBLE_EQ(c.standard_weight, 0.5);
+  EXPECT_DOUBLE_EQ(c.sample_weight, 1.25);
+  SaveControlFile(station.method_context(), dir.File("M1.CON"));
+
+  station.settings().WriteString("Autosampler", "Fields", "17,18");
+  for (int k = 1; k <= 6; ++k)
+    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k),
+                                   k == 1 ? "1" : "0");
+  QueueGridDialog grid(station, nullptr);
+  QStandardItemModel* m = grid.model();
+  EXPECT_EQ(m->item(0, 0)->text(), "0,500000");
+  grid.Fill(1, "2,5", 0.5);
+  EXPECT_EQ(m->item(1, 1)->text(), "3");
+  EXPECT_EQ(m->item(2, 1)->text(), "3,5");
+  m->item(3, 1)->setText("0.75");
+  m->item(4, 1)->setText("none");
+  grid.accept();
+  const auto weight = [&](int row) {
+    return corv::test::ReadFileBytes(dir.File("M" + std::to_string(row) + ".CON"));
+  };
+  EXPECT_THAT(weight(1), HasSubstr("<CHANNEL 1 SAMPLE WEIGHT>=2.5"));
+  EXPECT_THAT(weight(3), HasSubstr("<CHANNEL 1 SAMPLE WEIGHT>=3.5"));
+  EXPECT_THAT(weight(4), HasSubstr("<CHANNEL 1 SAMPLE WEIGHT>=0.75"));
+  ::unsetenv("LC_NUMERIC");
+}
+
 TEST_F(AutosamplerWindowTest, GridEditorFillsCopiesAndSavesTheControlFiles) {
   station.settings().WriteString("Autosampler", "Fields", "14,10");
   for (int k = 1; k <= 6; ++k)
-    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k), k == 1 ? "1" : "0");
+    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k),
+                                   k == 1 ? "1" : "0");
   QueueGridDialog grid(station, nullptr);
   QStandardItemModel* m = grid.model();
   ASSERT_EQ(m->columnCount(), 2);
@@ -327,7 +372,8 @@ TEST_F(AutosamplerWindowTest, LoggedInOperatorIsNeitherEditedNorStored) {
   // The grid editor leaves the operator of the control files alone too.
   station.settings().WriteString("Autosampler", "Fields", "15");
   for (int k = 1; k <= 6; ++k)
-    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k), k == 1 ? "1" : "0");
+    station.settings().WriteString("Autosampler", "Channel " + std::to_string(k),
+                                   k == 1 ? "1" : "0");
   QueueGridDialog grid(station, nullptr);
   grid.model()->item(0, 0)->setText("mallory");
   grid.accept();
