@@ -12,6 +12,7 @@
 
 #include "automation/RemoteControl.h"
 #include "core/Messages.h"
+#include "platform/Clock.h"
 #include "platform/Host.h"
 
 namespace corv {
@@ -117,6 +118,13 @@ void PipeServer::DropWaitingBytes() {
 
 void PipeServer::Poll() {
   if (request_fd_ < 0) return;
+  const int64_t now = clock_.NowMs();
+  if (reader_.DropStale(now)) {
+    // Its writer died mid-frame while another client kept the FIFO open:
+    // the bytes after it are that client's, and its frames may be cut.
+    DropWaitingBytes();
+    host_.Trace("Dropped an unfinished request");
+  }
   uint8_t bytes[kPipeHeaderSize + kPipePayloadMax];
   for (;;) {
     const size_t want = reader_.Wanted();
@@ -131,7 +139,7 @@ void PipeServer::Poll() {
       return;
     }
     if (n < 0) return;  // nothing more yet: the frame completes on a later tick
-    reader_.Feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)));
+    reader_.Feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)), now);
     if (reader_.refused()) {
       DropWaitingBytes();
       return;

@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class Clock;
 class Host;
 class RemoteControl;
 
@@ -23,7 +24,9 @@ std::string PipeFolder();
 
 class PipeServer {
  public:
-  PipeServer(RemoteControl& control, Host& host) : control_(control), host_(host) {}
+  // `clock` times partial frames.
+  PipeServer(RemoteControl& control, Host& host, const Clock& clock)
+      : control_(control), host_(host), clock_(clock) {}
   ~PipeServer() { Close(); }
   PipeServer(const PipeServer&) = delete;
   PipeServer& operator=(const PipeServer&) = delete;
@@ -42,7 +45,9 @@ class PipeServer {
   const std::string& folder() const { return folder_; }
 
   // Serves at most one complete request; a partial frame waits for the
-  // next call.
+  // next call, unless it has waited kPipePartialFrameMs: it is then dropped
+  // with whatever is waiting in the FIFO, so that the next frame a client
+  // writes is read from its start.
   void Poll();
 
  private:
@@ -51,6 +56,7 @@ class PipeServer {
 
   RemoteControl& control_;
   Host& host_;
+  const Clock& clock_;
   std::string folder_;
   std::string request_path_, reply_path_;
   int lock_fd_ = -1;

@@ -25,9 +25,9 @@
 #include "automation/WitsOutput.h"
 #include "core/Channel.h"
 #include "core/ChromatogramFile.h"
-#include "delivery/UserLogins.h"
 #include "delivery/EmailSession.h"
 #include "delivery/FtpDelivery.h"
+#include "delivery/UserLogins.h"
 #include "integration/IntegrationContext.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -207,7 +207,7 @@ class Station {
   UserLogins logins_;
   RemoteControl remote_{acquisition_,
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
-  PipeServer pipes_{remote_, host_};
+  PipeServer pipes_{remote_, host_, acquisition_.run_clock.clock()};
   ResultsLink results_link_{results_ctx_, settings_};
   EmailSession email_{host_};
   AutosamplerLink autosampler_link_{method_, settings_, host_};

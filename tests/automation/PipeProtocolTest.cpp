@@ -69,7 +69,7 @@ class PipeProtocolTest : public SimulatorFixture {
                           loaded.push_back(path);
                           return path == "GOOD.CON";
                         }};
-  PipeServer server{control, host};
+  PipeServer server{control, host, clock};
 };
 
 TEST_F(PipeProtocolTest, RepliesToEachCode) {
@@ -232,6 +232,12 @@ class FifoClient {
     return got;
   }
   Bytes Ask(const Bytes& request) { return Send(request) ? Receive() : Bytes{}; }
+  // What the reply FIFO holds now, without waiting.
+  Bytes Waiting() {
+    uint8_t buf[2048];
+    const ssize_t n = ::read(reply_, buf, sizeof buf);
+    return n > 0 ? Bytes(buf, buf + n) : Bytes{};
+  }
 
  private:
   std::string folder_;
@@ -242,9 +248,9 @@ int ClientSteps(const std::string& folder) {
   FifoClient client(folder);
   if (!client.Connect()) return 1;
   if (client.Ask(Frame(28)) != Bytes{0x05, 0x00, 0x1C, 0x08, 0}) return 2;
-  // Half a frame now, the rest after a few ticks.
+  // A frame in two writes is read as one (across ticks in the test of
+  // half frames, where the test drives the clock).
   if (!client.Send({0x04, 0x00})) return 3;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (client.Ask({0x03, 0x01}).size() != 5) return 4;
   // A refused length; the next frame is served.
   if (!client.Send({0x01, 0x00, 0x03})) return 5;
@@ -319,6 +325,61 @@ TEST_F(PipeProtocolTest, ClientProcessDrivesTheEngineThroughTheFifos) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/CorvantilePipeRespond"));
 }
 
+// A client dies after the first bytes of a frame while another keeps the
+// request FIFO open: its half frame must not swallow the other's requests.
+TEST_F(PipeProtocolTest, HalfFrameOfADeadClientIsDroppedAndTheOtherIsServed) {
+  const std::string folder = dir.File("run");
+  server.Open(folder);
+  ASSERT_TRUE(server.open());
+  FifoClient alive_client(folder);
+  ASSERT_TRUE(alive_client.Connect());
+  // A frame whose rest comes a few ticks later, within the limit, is served.
+  ASSERT_TRUE(alive_client.Send({0x03, 0x00}));
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.Advance(250);
+    server.Poll();
+  }
+  ASSERT_TRUE(alive_client.Send({28}));
+  server.Poll();
+  ASSERT_EQ(alive_client.Receive(), (Bytes{0x05, 0x00, 0x1C, 0x08, 0}));
+
+  // The dying client: the length of a long frame and its code, then gone.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open((folder + "/CorvantilePipe").c_str(), O_WRONLY | O_NONBLOCK);
+    const uint8_t half[] = {0x04, 0x04, 0x03};
+    ::_exit(fd >= 0 && ::write(fd, half, sizeof half) == 3 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  // The other client asks every tick; after a second at most it is answered
+  // again, and from then on every request gets its reply.
+  int answered_after = -1;
+  for (int tick = 0; tick < 12 && answered_after < 0; ++tick) {
+    ASSERT_TRUE(alive_client.Send(Frame(28)));
+    clock.Advance(250);
+    server.Poll();
+    if (!alive_client.Waiting().empty()) answered_after = tick;
+  }
+  EXPECT_GE(answered_after, 0) << "the half frame swallowed every request";
+  EXPECT_LE(answered_after, 6);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(alive_client.Send(Frame(28)));
+    clock.Advance(250);
+    server.Poll();
+    const Bytes reply = alive_client.Receive();
+    ASSERT_EQ(reply.size(), 5u) << i;
+    EXPECT_EQ(reply[2], 0x1C) << i;
+  }
+  int dropped = 0;
+  for (const HostCall& call : host.CallsOf(HostCallKind::Trace))
+    dropped += call.text == "Dropped an unfinished request";
+  EXPECT_EQ(dropped, 1);
+}
+
 TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
   namespace fs = std::filesystem;
   struct Case {
@@ -360,7 +421,7 @@ TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
     const std::string folder = dir.File("run" + std::to_string(n++));
     c.prepare(folder);
     HeadlessHost quiet;
-    PipeServer other(control, quiet);
+    PipeServer other(control, quiet, clock);
     other.Open(folder);
     EXPECT_EQ(other.open(), c.request_open) << c.name;
     int warnings = 0;
@@ -369,7 +430,7 @@ TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
     if (c.request_open) {
       // A second program on the same folder is refused while this one serves.
       HeadlessHost second_host;
-      PipeServer second(control, second_host);
+      PipeServer second(control, second_host, clock);
       second.Open(folder);
       EXPECT_FALSE(second.open()) << c.name;
       ASSERT_EQ(second_host.calls().size(), 2u);
