@@ -90,13 +90,18 @@ TEST_F(PipeProtocolTest, RepliesToEachCode) {
       {"running on channel 5 answers 0", Frame(5, {5}), {0x04, 0x00, 0x05, 0}},
       {"read from channel 9", Frame(4, {9}), {0x03, 0x00, 0x04}},
       {"set running on channel 6", Frame(6, {6, 1}), {0x03, 0x00, 0x06}},
+      {"an unknown code", Frame(2, {1}), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
+  // Loads, with no run under way.
+  channels[0].running = channels[4].running = 0;
+  const Case loads[] = {
       {"load a good file", Frame(1, Utf16Path("GOOD.CON")), {0x04, 0x00, 0x01, 1}},
       {"load a missing file", Frame(1, Utf16Path("NONE.CON")), {0x04, 0x00, 0x01, 0}},
       {"load without its 0", Frame(1, Utf16Path("GOOD.CON", false)), {0x04, 0x00, 0x01, 0}},
       {"load an empty path", Frame(1, {0, 0}), {0x04, 0x00, 0x01, 0}},
-      {"an unknown code", Frame(2, {1}), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
+  for (const Case& c : loads) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
   // The unterminated path never reached the loader.
   EXPECT_EQ(loaded, (std::vector<std::string>{"GOOD.CON", "NONE.CON"}));
   // Channel 6 was not started: numbers outside 1..4 change nothing.
@@ -191,6 +196,39 @@ TEST_F(PipeProtocolTest, SettingRunningStartsTheChannelsGroup) {
   EXPECT_FALSE(channels[0].running);
   Serve(Frame(6, {2, 0}));
   EXPECT_FALSE(channels[1].running);
+}
+
+// A load during a run would change the run under way (its file name, rate
+// and channels): refused while any group runs, by the pipe and D-Bus alike.
+TEST_F(PipeProtocolTest, LoadIsRefusedWhileAnyGroupRuns) {
+  WriteSimulatorSettings(Flat(1, 5000));
+  SetUpChannels({0, 1}, 10, 1000);
+  channels[1].group = 2;
+  Initialize();
+  const Bytes load = Frame(1, Utf16Path("GOOD.CON"));
+  struct Case {
+    const char* name;
+    int group;  // started before the load, -1 for none
+    uint8_t reply;
+  };
+  const Case cases[] = {
+      {"timebase 1 running", 0, 0},
+      {"timebase 3 running", 2, 0},
+      {"nothing running", -1, 1},
+  };
+  for (const Case& c : cases) {
+    loaded.clear();
+    if (c.group >= 0) {
+      ASSERT_TRUE(StartGroup(ctx, c.group, true)) << c.name;
+    }
+    EXPECT_EQ(Serve(load), (Bytes{0x04, 0x00, 0x01, c.reply})) << c.name;
+    EXPECT_EQ(loaded.size(), c.reply) << c.name;
+    if (c.group >= 0) StopGroup(ctx, c.group, false);
+  }
+  int refusals = 0;
+  for (const HostCall& call : host.CallsOf(HostCallKind::Trace))
+    refusals += call.text.starts_with("Remote load of a control file refused: timebase ");
+  EXPECT_EQ(refusals, 2);
 }
 
 // What the client process does; a failed check ends it with that step's
