@@ -55,9 +55,11 @@ qint16 ControlObject::LoadControlFile(const QString& path) {
 }
 
 void ControlObject::Quit() {
-  // After the reply has gone: the program ends without its save question;
-  // the exit stops the groups and writes their run status.
-  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+  // After the reply has gone: the program ends without its save question.
+  if (quit_)
+    QTimer::singleShot(0, qApp, quit_);
+  else
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
 
 qint16 ControlObject::IsDataAvailable(qint16 channel) {
@@ -151,7 +153,7 @@ bool AutomationService::Start() {
             watcher_->removeWatchedService(client);
             station_.results_link().ClientGone(client.toStdString());
           });
-  control_ = std::make_unique<ControlObject>(station_);
+  control_ = std::make_unique<ControlObject>(station_, on_quit);
   if (!bus.registerObject(kControlPath, control_.get(), QDBusConnection::ExportAllSlots))
     station_.host().Warn(Message(kNotRegistered));
   for (int k = 0; k < kChannelCount; ++k) {

@@ -118,8 +118,8 @@ TEST_F(AutomationLinkTest, CopyingWithLinkSwitchesTheTextOfEveryChannel) {
 // A private bus, the demo installation and the real program.
 TEST(AutomationServiceTest, ProgramIsDrivenOverTheBusAndTheFifos) {
   namespace fs = std::filesystem;
-  if (Shell("command -v dbus-daemon && command -v gdbus").find("gdbus") == std::string::npos)
-    GTEST_SKIP() << "dbus-daemon and gdbus are needed (scripts/install-deps.sh)";
+  ASSERT_NE(Shell("command -v dbus-daemon && command -v gdbus").find("gdbus"), std::string::npos)
+      << "dbus-daemon and gdbus are needed (scripts/install-deps.sh)";
   TempDir dir;
   fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
   const std::string bus_output =
@@ -187,7 +187,9 @@ TEST(AutomationServiceTest, ProgramIsDrivenOverTheBusAndTheFifos) {
                 .find("UnknownItem"),
             std::string::npos);
 
-  // Quit ends the program during the run.
+  // Quit ends the program during the run, saving the run as a stop signal
+  // does: its data file, results and log line.
+  EXPECT_FALSE(fs::exists(dir.File("DEMO1.CHR")));
   call(control, iface + "Quit", "");
   int status = -1;
   for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -199,6 +201,10 @@ TEST(AutomationServiceTest, ProgramIsDrivenOverTheBusAndTheFifos) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(dir.File("corvantile/CorvantilePipe")));
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.CHR")));
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.RES")));
+  EXPECT_NE(ReadFileBytes(dir.File("DEMO.LOG")).find("DEMO1.CHR\t"), std::string::npos);
+  // The run was saved, so nothing resumes it at the next start.
   EXPECT_NE(ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
 }
 
