@@ -323,6 +323,20 @@ int RunDesktop(int argc, char** argv) {
     return 1;
   }
   if (!program.Start()) return 1;
+  // A lock file deleted under the program is taken again; one lost to
+  // another program is said once.
+  QTimer lock_check;
+  QObject::connect(&lock_check, &QTimer::timeout, [&lock, &host, told = false]() mutable {
+    std::string why;
+    if (lock.Keep(why)) {
+      told = false;
+      return;
+    }
+    host.Trace(why);
+    if (!told) host.Warn(Message(text::kLockedInstallation, {why}));
+    told = true;
+  });
+  lock_check.start(InstallationLock::kCheckPeriodMs);
   HandleStopSignals(program, &app);
   // Other programs on the user's session bus may drive this one; their Quit
   // saves the runs in progress as a stop signal does.

@@ -4,7 +4,6 @@
 // stored chromatogram processed again), its post-run actions run, and the
 // files each row left printed as the row finishes.
 
-
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
@@ -148,7 +147,7 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   StopSignals signals;
   const bool started = queue.Begin();
   TimerLoop loop(unattended.clock());
-  const UnattendedStation::Timers timers = unattended.StartTimers(loop);
+  const UnattendedStation::Timers timers = unattended.StartTimers(loop, &lock);
   loop.Add(100, [&] {
     if (Interrupted() || ended || queue.state() == kQueueIdle) loop.Stop();
   });
@@ -165,8 +164,8 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const RowRun& r : rows) list.push_back(RowJson(r));
-    out << JsonText(nlohmann::ordered_json{
-               {"rows", list}, {"passes", passes}, {"complete", complete}})
+    out << JsonText(
+               nlohmann::ordered_json{{"rows", list}, {"passes", passes}, {"complete", complete}})
         << "\n";
   } else {
     out << "passes completed: " << passes << "\n";
