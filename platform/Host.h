@@ -3,6 +3,7 @@
 // program, a recording stand-in for tests and unattended runs. The domain never
 // opens a window itself.
 
+#include <functional>
 #include <string>
 
 namespace corv {
@@ -32,9 +33,17 @@ class Host {
 
   // A notice that closes itself after `countdown_seconds` so that an
   // unattended instrument is never blocked (5 s serial ports, 10 s FTP and
-  // e-mail, 15 s acquisition failure, 30 s files). Returns Ok when the user
-  // pressed OK, TimedOut when the countdown ran out.
+  // e-mail, 15 s acquisition failure, 30 s files). It never holds the
+  // caller: a host with a screen leaves it open and returns at once.
   virtual Answer Notice(const std::string& text, int countdown_seconds) = 0;
+
+  // Notice, with `on_closed` run once the notice has gone (OK or its
+  // countdown). A host that keeps no notice open runs it at once.
+  virtual void NoticeThen(const std::string& text, int countdown_seconds,
+                          std::function<void()> on_closed) {
+    Notice(text, countdown_seconds);
+    if (on_closed) on_closed();
+  }
 
   // A plain warning box, preceded by the warning beep.
   virtual void Warn(const std::string& text) = 0;
@@ -65,8 +74,27 @@ class Host {
   bool unattended() const { return unattended_; }
   void set_unattended(bool on) { unattended_ = on; }
 
+  // Work that must never wait for a person runs inside a NoWaitScope: the
+  // acquisition and output ticks, remote calls and post-run processing. A
+  // timer's slot is not run again while it runs, so a modal box there would
+  // stop acquisition; while a scope is open the host shows warnings without
+  // holding the caller and answers questions as it does unattended.
+  class NoWaitScope {
+   public:
+    explicit NoWaitScope(Host& host) : host_(host) { ++host_.no_wait_depth_; }
+    ~NoWaitScope() { --host_.no_wait_depth_; }
+    NoWaitScope(const NoWaitScope&) = delete;
+    NoWaitScope& operator=(const NoWaitScope&) = delete;
+
+   private:
+    Host& host_;
+  };
+  // False unattended and inside a NoWaitScope: nothing may wait for a person.
+  bool may_wait() const { return !unattended_ && no_wait_depth_ == 0; }
+
  private:
   bool unattended_ = false;
+  int no_wait_depth_ = 0;
 };
 
 }  // namespace corv

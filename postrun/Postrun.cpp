@@ -347,6 +347,9 @@ void RunPostrun(PostrunContext& ctx, int channel) {
     return;
   }
   ctx.in_sequence = true;
+  // Post-run runs on the tick or for a stop: its notices never hold it, so
+  // the files are written whether or not anyone presses OK.
+  Host::NoWaitScope no_wait(ctx.host);
   RunSequence(ctx, channel);
   while (!ctx.waiting.empty()) {
     const int next = ctx.waiting.front();

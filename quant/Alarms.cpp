@@ -88,8 +88,12 @@ void RunActions(AlarmContext& ctx, const ComponentEntry& row, const std::string&
   if (row.alarm_sound) {
     ctx.flash.Start(ctx.clock.NowMs());
     ctx.host.PlaySound("");
-    ctx.host.Notice(message, kAlarmNoticeSeconds);
-    if (ctx.flash.Stop()) ctx.host.RequestWindowRefresh();
+    // The notice stays open while the run goes on; the flash ends with it.
+    AlarmFlash& flash = ctx.flash;
+    Host& host = ctx.host;
+    host.NoticeThen(message, kAlarmNoticeSeconds, [&flash, &host] {
+      if (flash.Stop()) host.RequestWindowRefresh();
+    });
   }
   // Handed over as one argument to the desktop's open action, never to a shell.
   if (row.alarm_command && !row.alarm_command_text.str().empty())
@@ -99,6 +103,7 @@ void RunActions(AlarmContext& ctx, const ComponentEntry& row, const std::string&
 }  // namespace
 
 void AlarmFlash::Start(int64_t now_ms) {
+  ++holders_;
   if (on_) return;
   on_ = true;
   red_ = false;
@@ -106,6 +111,8 @@ void AlarmFlash::Start(int64_t now_ms) {
 }
 
 bool AlarmFlash::Stop() {
+  // Several notices may be open at once: the last to close ends the flash.
+  if (holders_ > 0 && --holders_ > 0) return false;
   const bool was_red = red_;
   on_ = false;
   red_ = false;

@@ -16,7 +16,7 @@ class Clock;
 class Host;
 
 // The red background that alternates with the normal one every half second
-// while an alarm notice is shown.
+// while an alarm notice is shown. Every Start is matched by a Stop.
 class AlarmFlash {
  public:
   void Start(int64_t now_ms);
@@ -30,6 +30,7 @@ class AlarmFlash {
  private:
   bool on_ = false;
   bool red_ = false;
+  int holders_ = 0;  // notices open that started the flash
   int64_t origin_ms_ = 0;
 };
 

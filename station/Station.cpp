@@ -14,8 +14,8 @@
 #include "integration/BaselineValues.h"
 #include "integration/PeakResults.h"
 #include "integration/Reintegrate.h"
-#include "method/SettingsKeys.h"
 #include "method/EventFile.h"
+#include "method/SettingsKeys.h"
 #include "method/UserProfile.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
@@ -363,11 +363,15 @@ void Station::ShutDown() {
   autosampler_link_.CloseAutosamplerLink();
 }
 
+// Neither tick may wait for a person: Qt does not run a timer's slot again
+// while it runs, so a box held open here would stop acquisition.
 void Station::Tick() {
+  Host::NoWaitScope no_wait(host_);
   HandleTickMessage(acquisition_);
 }
 
 void Station::OutputTick() {
+  Host::NoWaitScope no_wait(host_);
   HandleOutputMessage(acquisition_);
 }
 

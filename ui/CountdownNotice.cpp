@@ -15,6 +15,7 @@ CountdownNotice::CountdownNotice(const QString& text, int seconds, QWidget* pare
     : QDialog(parent),
       ok_(new QPushButton(this)),
       timer_(new QTimer(this)),
+      text_(text),
       remaining_(std::max(seconds, 1)) {
   setWindowTitle(QString::fromStdString(LookupString(text::kProgramName)));
   auto* layout = new QVBoxLayout(this);
@@ -39,19 +40,37 @@ void CountdownNotice::Step() {
     ShowRemaining();
     return;
   }
-  timed_out_ = true;
   timer_->stop();
   done(QDialog::Rejected);
 }
 
-Answer CountdownNotice::Run() {
-  if (!RegisterDialog(this, "TimeOut")) return Answer::Ok;
+bool CountdownNotice::Open() {
+  if (!RegisterDialog(this, "TimeOut")) return false;
+  setModal(false);
+  connect(this, &QDialog::finished, this, [this] {
+    timer_->stop();
+    // Handlers may open notices of their own: run a copy.
+    const auto handlers = std::move(on_closed_);
+    on_closed_.clear();
+    for (const auto& handler : handlers)
+      if (handler) handler();
+    deleteLater();
+  });
   timer_->start(1000);
-  const int result = exec();
-  timer_->stop();
-  if (timed_out_) return Answer::TimedOut;
-  (void)result;  // OK and Escape both give up waiting
-  return Answer::Ok;
+  show();
+  raise();
+  return true;
+}
+
+void CountdownNotice::Renew(int seconds, std::function<void()> on_closed) {
+  remaining_ = std::max(seconds, 1);
+  ShowRemaining();
+  AddClosedHandler(std::move(on_closed));
+  raise();
+}
+
+void CountdownNotice::AddClosedHandler(std::function<void()> on_closed) {
+  if (on_closed) on_closed_.push_back(std::move(on_closed));
 }
 
 }  // namespace corv::ui

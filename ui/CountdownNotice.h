@@ -4,6 +4,8 @@
 // so an unattended instrument is never held up. Dialog key "TimeOut".
 
 #include <QDialog>
+#include <functional>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -17,10 +19,16 @@ class CountdownNotice : public QDialog {
  public:
   CountdownNotice(const QString& text, int seconds, QWidget* parent = nullptr);
 
-  // Shows the notice modally: Ok when the user pressed OK, TimedOut when
-  // the countdown ran out.
-  Answer Run();
+  // Shows the notice without waiting for it: it deletes itself when it
+  // closes, after running every `on_closed` handed to it. False when the
+  // user may not see the dialog (nothing is shown and nothing runs).
+  bool Open();
+  // The same text again while the notice is open: the countdown starts over
+  // from `seconds` and `on_closed` joins those run at the close.
+  void Renew(int seconds, std::function<void()> on_closed);
+  void AddClosedHandler(std::function<void()> on_closed);
   int remaining() const { return remaining_; }
+  const QString& text() const { return text_; }
 
  private:
   void Step();
@@ -28,8 +36,9 @@ class CountdownNotice : public QDialog {
 
   QPushButton* ok_;
   QTimer* timer_;
+  QString text_;
   int remaining_;
-  bool timed_out_ = false;
+  std::vector<std::function<void()>> on_closed_;
 };
 
 }  // namespace corv::ui

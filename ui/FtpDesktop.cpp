@@ -27,8 +27,15 @@ FtpDesktop::FtpDesktop(Station& station, Host& host)
     : station_(station), host_(host), retry_(new QTimer(this)), receive_(new QTimer(this)) {
   RegisterFtpTexts();
   FtpDelivery& ftp = station_.ftp();
-  connect(retry_, &QTimer::timeout, this, [&ftp] { ftp.RetryTick(); });
-  connect(receive_, &QTimer::timeout, this, [&ftp] { ftp.ReceiveTick(); });
+  // The timers' passes never wait for a person: their failures are notices.
+  connect(retry_, &QTimer::timeout, this, [&ftp, &host] {
+    Host::NoWaitScope no_wait(host);
+    ftp.RetryTick();
+  });
+  connect(receive_, &QTimer::timeout, this, [&ftp, &host] {
+    Host::NoWaitScope no_wait(host);
+    ftp.ReceiveTick();
+  });
   ftp.hooks.queue_icon = [this](int count) { ShowQueueCount(count); };
   ftp.hooks.add_to_3d = [this](const std::string& path) { return AddReceivedToThreeD(path); };
 }

@@ -34,6 +34,7 @@
 #include "quant/ComponentFile.h"
 #include "station/Station.h"
 #include "ui/AboutBox.h"
+#include "ui/AutosamplerCommands.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/ColorsDialog.h"
 #include "ui/Commands.h"
@@ -50,7 +51,6 @@
 #include "ui/QtHost.h"
 #include "ui/RecordCommands.h"
 #include "ui/ResultsCommands.h"
-#include "ui/AutosamplerCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/SignatureCommands.h"
 #include "ui/ThreeDCommands.h"
@@ -334,10 +334,14 @@ void MainWindow::BuildTimers() {
   connect(output_tick_, &QTimer::timeout, this, [this] { OnOutputTick(); });
   // Timer 76: the title, and the WITS keep-alive.
   connect(housekeeping_, &QTimer::timeout, this, [this] {
+    Host::NoWaitScope no_wait(host_);
     UpdateTitle();
     station_.wits().SendWitsFixedRecord();
   });
-  connect(autosave_, &QTimer::timeout, this, [this] { Autosave(); });
+  connect(autosave_, &QTimer::timeout, this, [this] {
+    Host::NoWaitScope no_wait(host_);
+    Autosave();
+  });
 }
 
 void MainWindow::StartTicks() {

@@ -86,6 +86,11 @@ Answer QtHost::Ask(const Question& question) {
   if (unattended()) return UnattendedAnswer(question.buttons);
   if (intercept_question)
     if (auto answer = intercept_question(question)) return *answer;
+  if (!may_wait()) {
+    // Nobody may be waited for here (a tick, a remote call, post-run).
+    Trace(question.text);
+    return UnattendedAnswer(question.buttons);
+  }
   if (question.warning_sound) QApplication::beep();
   QMessageBox box(question.warning_sound ? QMessageBox::Warning : QMessageBox::Question,
                   question.title.empty() ? ProgramName() : Q(question.title), Q(question.text),
@@ -101,13 +106,83 @@ Answer QtHost::Ask(const Question& question) {
 Answer QtHost::Notice(const std::string& text, int countdown_seconds) {
   if (intercept_notice)
     if (auto answer = intercept_notice(text, countdown_seconds)) return *answer;
-  CountdownNotice notice(Q(text), countdown_seconds, window_);
-  return notice.Run();
+  ShowNotice(text, countdown_seconds, {});
+  return Answer::Ok;
+}
+
+void QtHost::NoticeThen(const std::string& text, int countdown_seconds,
+                        std::function<void()> on_closed) {
+  if (intercept_notice && intercept_notice(text, countdown_seconds)) {
+    if (on_closed) on_closed();
+    return;
+  }
+  ShowNotice(text, countdown_seconds, std::move(on_closed));
+}
+
+std::vector<QWidget*> QtHost::open_notices() {
+  std::vector<QWidget*> shown;
+  for (const QPointer<QWidget>& w : open_)
+    if (w != nullptr && w->isVisible()) shown.push_back(w);
+  return shown;
+}
+
+void QtHost::MakeRoom() {
+  std::erase_if(open_, [](const QPointer<QWidget>& w) { return w == nullptr || !w->isVisible(); });
+  while (open_.size() >= kMaxOpenNotices) {
+    QPointer<QWidget> oldest = open_.front();
+    open_.erase(open_.begin());
+    if (oldest != nullptr) oldest->close();
+  }
+}
+
+// The notice never holds the caller: it stays open beside the window while
+// the ticks go on. The same text again renews the open notice instead of
+// stacking another.
+void QtHost::ShowNotice(const std::string& text, int seconds, std::function<void()> on_closed) {
+  Trace(text);
+  if (unattended()) std::cerr << text << '\n';
+  const QString shown = Q(text);
+  for (const QPointer<QWidget>& w : open_)
+    if (auto* n = dynamic_cast<CountdownNotice*>(w.data()); n != nullptr && n->isVisible())
+      if (n->text() == shown) {
+        n->Renew(seconds, std::move(on_closed));
+        return;
+      }
+  MakeRoom();
+  auto* notice = new CountdownNotice(shown, seconds, window_);
+  notice->AddClosedHandler(std::move(on_closed));
+  if (!notice->Open()) {
+    delete notice;
+    return;
+  }
+  open_.emplace_back(notice);
+}
+
+void QtHost::ShowBox(bool warning, const std::string& text) {
+  Trace(text);
+  if (unattended()) std::cerr << text << '\n';
+  if (warning) QApplication::beep();
+  const QString shown = Q(text);
+  for (const QPointer<QWidget>& w : open_)
+    if (auto* b = dynamic_cast<QMessageBox*>(w.data()); b != nullptr && b->isVisible())
+      if (b->text() == shown) {
+        b->raise();
+        return;
+      }
+  MakeRoom();
+  auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
+                              ProgramName(), shown, QMessageBox::Ok, window_);
+  NameButtons(*box);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+  open_.emplace_back(box);
 }
 
 void QtHost::Warn(const std::string& text) {
   if (intercept_question)
     if (intercept_question(Question{text, {}, Buttons::Ok, Answer::Ok, true})) return;
+  if (!may_wait()) return ShowBox(true, text);
   QApplication::beep();
   QMessageBox box(QMessageBox::Warning, ProgramName(), Q(text), QMessageBox::Ok, window_);
   NameButtons(box);
@@ -117,6 +192,7 @@ void QtHost::Warn(const std::string& text) {
 void QtHost::Inform(const std::string& text) {
   if (intercept_question)
     if (intercept_question(Question{text, {}, Buttons::Ok, Answer::Ok, false})) return;
+  if (!may_wait()) return ShowBox(false, text);
   QMessageBox box(QMessageBox::Information, ProgramName(), Q(text), QMessageBox::Ok, window_);
   NameButtons(box);
   box.exec();

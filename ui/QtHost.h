@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Host.h"
 #include "ui/ProgressNotice.h"
@@ -22,6 +23,8 @@ class QtHost : public QObject, public Host {
 
   Answer Ask(const Question& question) override;
   Answer Notice(const std::string& text, int countdown_seconds) override;
+  void NoticeThen(const std::string& text, int countdown_seconds,
+                  std::function<void()> on_closed) override;
   void Warn(const std::string& text) override;
   void Inform(const std::string& text) override;
   void Trace(const std::string& line) override;
@@ -33,6 +36,11 @@ class QtHost : public QObject, public Host {
   void ShowProgress(const std::string& text) override;
   // The progress notice while one is shown (tests).
   ProgressNotice* progress_notice() const { return progress_; }
+  // Notices and boxes shown without waiting that are still open, oldest first.
+  std::vector<QWidget*> open_notices();
+  // At most this many stay open: the oldest closes for a new one, so a
+  // flood of failures cannot bury the screen.
+  static constexpr size_t kMaxOpenNotices = 8;
 
   // The window that owns the boxes.
   void set_window(QWidget* window) { window_ = window; }
@@ -53,8 +61,13 @@ class QtHost : public QObject, public Host {
   std::function<std::optional<Answer>(const std::string& text, int seconds)> intercept_notice;
 
  private:
+  void ShowNotice(const std::string& text, int seconds, std::function<void()> on_closed);
+  void ShowBox(bool warning, const std::string& text);
+  void MakeRoom();
+
   QPointer<QWidget> window_;
   QPointer<ProgressNotice> progress_;
+  std::vector<QPointer<QWidget>> open_;
   bool debug_mode_ = false;
 };
 
