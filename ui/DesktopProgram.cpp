@@ -205,7 +205,7 @@ void DesktopProgram::MakeSeams() {
       if (window_) StartQueueInWindow(*window_, *station_, pending_queue_);
     });
   };
-  seams_.create_pipes = [this] { station_->pipes().Open(); };
+  seams_.create_pipes = [this] { station_->pipes().Open({}, FolderPart(settings_path_)); };
   seams_.open_autosampler_port = [this] { station_->OpenAutosamplerLink(); };
   seams_.start_ftp_timers = [this] {
     ftp_->StartRetryTimer();
@@ -333,6 +333,7 @@ int RunDesktop(int argc, char** argv) {
       return;
     }
     host.Trace(why);
+    const Host::NoWaitScope no_wait(host);
     if (!told) host.Warn(Message(text::kLockedInstallation, {why}));
     told = true;
   });

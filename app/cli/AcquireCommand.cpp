@@ -120,7 +120,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   // Other programs may follow the run through the FIFOs while it lasts.
-  station.pipes().Open();
+  station.pipes().Open({}, FolderPart(settings_path));
 
   ChannelTable& channels = station.channels();
   std::array<bool, kGroupCount> ran{};

@@ -101,7 +101,7 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli queue: the acquisition driver did not start\n";
     return 1;
   }
-  station.pipes().Open();
+  station.pipes().Open({}, FolderPart(settings_path));
 
   // Each row's outcome, taken when its post-run actions have run.
   std::vector<RowRun> rows;

@@ -418,6 +418,44 @@ TEST_F(PipeProtocolTest, HalfFrameOfADeadClientIsDroppedAndTheOtherIsServed) {
   EXPECT_EQ(dropped, 1);
 }
 
+// A second installation of the same user: the usual names stay with the
+// first, the second gets FIFOs of its own (said in the trace, no warning).
+TEST_F(PipeProtocolTest, SecondInstallationGetsFifosOfItsOwn) {
+  const std::string folder = dir.File("run");
+  const std::string first_dir = dir.File("first"), second_dir = dir.File("second");
+  server.Open(folder, first_dir);
+  ASSERT_TRUE(server.open());
+  EXPECT_EQ(server.folder(), folder);
+  HeadlessHost second_host;
+  PipeServer second(control, second_host, clock);
+  second.Open(folder, second_dir);
+  ASSERT_TRUE(second.open());
+  EXPECT_EQ(second.folder(), InstallationPipeFolder(folder, second_dir));
+  EXPECT_NE(second.folder(), folder);
+  EXPECT_TRUE(second_host.CallsOf(HostCallKind::Warn).empty());
+  ASSERT_EQ(second_host.CallsOf(HostCallKind::Trace).size(), 1u);
+  EXPECT_TRUE(second_host.CallsOf(HostCallKind::Trace)[0].text.starts_with(
+      "Remote control pipes of this installation are in " + second.folder()));
+  // Each folder says whose it is, so that a client can find either.
+  EXPECT_EQ(ServedInstallation(folder), InstallationKey(first_dir));
+  EXPECT_EQ(ServedInstallation(second.folder()), InstallationKey(second_dir));
+  for (PipeServer* s : {&server, &second}) {
+    FifoClient client(s->folder());
+    ASSERT_TRUE(client.Connect()) << s->folder();
+    ASSERT_TRUE(client.Send(Frame(28)));
+    s->Poll();
+    EXPECT_EQ(client.Receive().size(), 5u) << s->folder();
+  }
+  // Both taken: this program goes on without FIFOs, and says so.
+  HeadlessHost third_host;
+  PipeServer third(control, third_host, clock);
+  third.Open(folder, second_dir);
+  EXPECT_FALSE(third.open());
+  EXPECT_TRUE(third_host.CallsOf(HostCallKind::Warn).empty());
+  second.Close();
+  EXPECT_EQ(ServedInstallation(InstallationPipeFolder(folder, second_dir)), "");
+}
+
 TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
   namespace fs = std::filesystem;
   struct Case {
