@@ -46,8 +46,9 @@ size_t PipeFrameReader::Wanted() const {
   return FrameLength() - buffer_.size();
 }
 
-size_t PipeFrameReader::Feed(std::span<const uint8_t> bytes) {
+size_t PipeFrameReader::Feed(std::span<const uint8_t> bytes, int64_t now_ms) {
   refused_ = false;
+  if (buffer_.empty() && !bytes.empty()) started_ms_ = now_ms;
   size_t taken = 0;
   while (taken < bytes.size()) {
     const size_t want = Wanted();
@@ -66,6 +67,12 @@ size_t PipeFrameReader::Feed(std::span<const uint8_t> bytes) {
     }
   }
   return taken;
+}
+
+bool PipeFrameReader::DropStale(int64_t now_ms) {
+  if (buffer_.empty() || Wanted() == 0 || now_ms - started_ms_ < kPipePartialFrameMs) return false;
+  buffer_.clear();
+  return true;
 }
 
 std::optional<PipeFrame> PipeFrameReader::Take() {

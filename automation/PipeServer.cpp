@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "automation/RemoteControl.h"
 #include "core/Messages.h"
+#include "platform/Clock.h"
 #include "platform/Host.h"
 
 namespace corv {
@@ -19,6 +22,8 @@ namespace corv {
 namespace {
 
 constexpr int kCreateFailed = 9550;
+// Names the installation whose program serves the folder.
+constexpr const char* kInstallationFileName = "installation";
 constexpr int kCreateRespondFailed = 9551;
 
 void RegisterPipeTexts() {
@@ -61,7 +66,47 @@ std::string PipeFolder() {
   return std::string(runtime) + "/corvantile";
 }
 
-void PipeServer::Open(const std::string& folder) {
+std::string InstallationKey(const std::string& installation) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(
+      std::filesystem::absolute(installation.empty() ? "." : installation, error), error);
+  return full.lexically_normal().string();
+}
+
+std::string InstallationPipeFolder(const std::string& folder, const std::string& installation) {
+  // FNV-1a: a short stable name; the folder's own file says whose it is.
+  uint64_t digest = 14695981039346656037ull;
+  for (const char c : InstallationKey(installation)) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  return folder + "-" + hex;
+}
+
+std::string ServedInstallation(const std::string& folder) {
+  const int fd = ::open((folder + "/" + kInstallationFileName).c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  char text[4096];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+bool PipeServer::LockFolder(const std::string& folder) {
+  // One program per user serves the FIFOs of a folder: the lock tells a
+  // leftover from FIFOs that another running program reads.
+  lock_fd_ =
+      ::open((folder + "/pipes.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock_fd_ >= 0 && ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+  return false;
+}
+
+void PipeServer::Open(const std::string& folder, const std::string& installation) {
   RegisterPipeTexts();
   Close();
   folder_ = folder.empty() ? PipeFolder() : folder;
@@ -71,16 +116,27 @@ void PipeServer::Open(const std::string& folder) {
     host_.Trace("No XDG_RUNTIME_DIR: remote control pipes are off");
     return;
   }
-  bool ok = PrivateFolder(folder_);
-  if (ok) {
-    // One program per user serves the FIFOs: the lock tells a leftover
-    // from FIFOs that another running program reads.
-    lock_fd_ =
-        ::open((folder_ + "/pipes.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ok = lock_fd_ >= 0 && ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
-    if (!ok && lock_fd_ >= 0) {
-      ::close(lock_fd_);
-      lock_fd_ = -1;
+  const bool private_folder = PrivateFolder(folder_);
+  bool ok = private_folder && LockFolder(folder_);
+  if (private_folder && !ok && !installation.empty()) {
+    // Another installation's program serves the usual names; a second
+    // instrument of the same user gets FIFOs of its own instead of nothing.
+    const std::string own = InstallationPipeFolder(folder_, installation);
+    ok = PrivateFolder(own) && LockFolder(own);
+    host_.Trace(ok ? "Remote control pipes of this installation are in " + own + ": " + folder_ +
+                         " is served by another program"
+                   : "Remote control pipes are off: " + folder_ + " and " + own +
+                         " are served by other programs");
+    if (!ok) return;
+    folder_ = own;
+  }
+  if (ok && !installation.empty()) {
+    const int fd = ::open((folder_ + "/" + kInstallationFileName).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const std::string key = InstallationKey(installation);
+      [[maybe_unused]] const ssize_t n = ::write(fd, key.data(), key.size());
+      ::close(fd);
     }
   }
   request_path_ = folder_ + "/" + kRequestFifoName;
@@ -104,7 +160,10 @@ void PipeServer::Close() {
   reply_fd_ = -1;
   if (reply_created_) ::unlink(reply_path_.c_str());
   reply_created_ = false;
-  if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (lock_fd_ >= 0) {
+    ::unlink((folder_ + "/" + kInstallationFileName).c_str());
+    ::close(lock_fd_);
+  }
   lock_fd_ = -1;
   reader_.Reset();
 }
@@ -117,6 +176,13 @@ void PipeServer::DropWaitingBytes() {
 
 void PipeServer::Poll() {
   if (request_fd_ < 0) return;
+  const int64_t now = clock_.NowMs();
+  if (reader_.DropStale(now)) {
+    // Its writer died mid-frame while another client kept the FIFO open:
+    // the bytes after it are that client's, and its frames may be cut.
+    DropWaitingBytes();
+    host_.Trace("Dropped an unfinished request");
+  }
   uint8_t bytes[kPipeHeaderSize + kPipePayloadMax];
   for (;;) {
     const size_t want = reader_.Wanted();
@@ -131,7 +197,7 @@ void PipeServer::Poll() {
       return;
     }
     if (n < 0) return;  // nothing more yet: the frame completes on a later tick
-    reader_.Feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)));
+    reader_.Feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)), now);
     if (reader_.refused()) {
       DropWaitingBytes();
       return;

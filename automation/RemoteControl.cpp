@@ -1,6 +1,7 @@
 #include "automation/RemoteControl.h"
 
 #include <algorithm>
+#include <string>
 
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/RunControl.h"
@@ -9,6 +10,16 @@
 namespace corv {
 
 bool RemoteControl::LoadControlFile(const std::string& path) {
+  // A load sets the method of all six channels and restarts the driver, so
+  // it would change a run under way in any group (its next file name, its
+  // rate, its channels).
+  for (int g = 0; g < kGroupCount; ++g) {
+    if (ctx_.channels.GroupRunning(g)) {
+      ctx_.host.Trace("Remote load of a control file refused: timebase " + std::to_string(g + 1) +
+                      " is running");
+      return false;
+    }
+  }
   return load_ && load_(path);
 }
 

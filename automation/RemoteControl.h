@@ -20,6 +20,7 @@ class RemoteControl {
   RemoteControl(AcquisitionContext& ctx, std::function<bool(const std::string&)> load)
       : ctx_(ctx), load_(std::move(load)) {}
 
+  // Refused (false, with a trace line) while any group runs.
   bool LoadControlFile(const std::string& path);
   // Samples stored after the channel's read position.
   int IsDataAvailable(int channel) const;

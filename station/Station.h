@@ -216,7 +216,7 @@ class Station {
   UserLogins logins_;
   RemoteControl remote_{acquisition_,
                         [this](const std::string& path) { return LoadMethodByRequest(path); }};
-  PipeServer pipes_{remote_, host_};
+  PipeServer pipes_{remote_, host_, acquisition_.run_clock.clock()};
   ResultsLink results_link_{results_ctx_, settings_};
   EmailSession email_{host_};
   AutosamplerLink autosampler_link_{method_, settings_, host_};

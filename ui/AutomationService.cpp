@@ -49,30 +49,41 @@ QString LinkPath(int channel_number) {
   return QStringLiteral("/Corvantile/Channel_%1").arg(channel_number);
 }
 
+// Every call from the bus runs in a no-wait scope: a modal box here would
+// hold the reply past the client's time-out and serve the next call in its
+// nested loop, one loop deeper each time.
 qint16 ControlObject::LoadControlFile(const QString& path) {
+  const Host::NoWaitScope no_wait(station_.host());
   if (path.isEmpty()) return 0;
   return station_.remote().LoadControlFile(path.toStdString()) ? 1 : 0;
 }
 
 void ControlObject::Quit() {
-  // After the reply has gone: the program ends without its save question;
-  // the exit stops the groups and writes their run status.
-  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+  const Host::NoWaitScope no_wait(station_.host());
+  // After the reply has gone: the program ends without its save question.
+  if (quit_)
+    QTimer::singleShot(0, qApp, quit_);
+  else
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
 
 qint16 ControlObject::IsDataAvailable(qint16 channel) {
+  const Host::NoWaitScope no_wait(station_.host());
   return static_cast<qint16>(std::min(station_.remote().IsDataAvailable(channel), 0x7FFF));
 }
 
 qint32 ControlObject::ReadData(qint16 channel) {
+  const Host::NoWaitScope no_wait(station_.host());
   return station_.remote().ReadData(channel);
 }
 
 qint16 ControlObject::Running(qint16 channel) {
+  const Host::NoWaitScope no_wait(station_.host());
   return static_cast<qint16>(station_.remote().Running(channel));
 }
 
 void ControlObject::SetRunning(qint16 channel, qint16 running) {
+  const Host::NoWaitScope no_wait(station_.host());
   station_.remote().SetRunning(channel, running != 0);
 }
 
@@ -89,6 +100,7 @@ bool LinkObject::KnownItem(const QString& item) {
 }
 
 QString LinkObject::Request(const QString& item) {
+  const Host::NoWaitScope no_wait(station_.host());
   if (!KnownItem(item)) return {};
   const std::optional<std::string> text = station_.results_link().Text(channel_);
   if (!text) {
@@ -101,6 +113,7 @@ QString LinkObject::Request(const QString& item) {
 }
 
 void LinkObject::Advise(const QString& item) {
+  const Host::NoWaitScope no_wait(station_.host());
   if (!KnownItem(item) || !calledFromDBus()) return;
   const QString client = message().service();
   watcher_.addWatchedService(client);
@@ -108,6 +121,7 @@ void LinkObject::Advise(const QString& item) {
 }
 
 void LinkObject::Unadvise(const QString& item) {
+  const Host::NoWaitScope no_wait(station_.host());
   if (!KnownItem(item) || !calledFromDBus()) return;
   station_.results_link().Unadvise(channel_, message().service().toStdString());
 }
@@ -151,7 +165,7 @@ bool AutomationService::Start() {
             watcher_->removeWatchedService(client);
             station_.results_link().ClientGone(client.toStdString());
           });
-  control_ = std::make_unique<ControlObject>(station_);
+  control_ = std::make_unique<ControlObject>(station_, on_quit);
   if (!bus.registerObject(kControlPath, control_.get(), QDBusConnection::ExportAllSlots))
     station_.host().Warn(Message(kNotRegistered));
   for (int k = 0; k < kChannelCount; ++k) {

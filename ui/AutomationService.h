@@ -8,6 +8,7 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QDBusServiceWatcher;
@@ -30,8 +31,9 @@ class ControlObject : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "org.corvantile.Corvantile.Control")
 
  public:
-  explicit ControlObject(Station& station, QObject* parent = nullptr)
-      : QObject(parent), station_(station) {}
+  // `quit` ends the program (empty: the event loop ends at once).
+  ControlObject(Station& station, std::function<void()> quit, QObject* parent = nullptr)
+      : QObject(parent), station_(station), quit_(std::move(quit)) {}
 
  public Q_SLOTS:
   qint16 LoadControlFile(const QString& path);
@@ -44,6 +46,7 @@ class ControlObject : public QObject, protected QDBusContext {
 
  private:
   Station& station_;
+  std::function<void()> quit_;
 };
 
 class LinkObject : public QObject, protected QDBusContext {
@@ -86,6 +89,10 @@ class AutomationService : public QObject {
   bool Start();
   void Stop();
   bool running() const { return running_; }
+
+  // What a client's Quit does, once its reply has gone (set before Start;
+  // empty: the event loop ends at once).
+  std::function<void()> on_quit;
 
  private:
   Station& station_;

@@ -206,7 +206,7 @@ void DesktopProgram::MakeSeams() {
       if (window_) StartQueueInWindow(*window_, *station_, pending_queue_);
     });
   };
-  seams_.create_pipes = [this] { station_->pipes().Open(); };
+  seams_.create_pipes = [this] { station_->pipes().Open({}, FolderPart(settings_path_)); };
   seams_.open_autosampler_port = [this] { station_->OpenAutosamplerLink(); };
   seams_.start_ftp_timers = [this] {
     ftp_->StartRetryTimer();
@@ -237,6 +237,19 @@ void DesktopProgram::Exit() {
   ftp_.reset();
 }
 
+void DesktopProgram::EndSavingRuns() {
+  if (ending_) return;
+  ending_ = true;
+  for (int g = 0; g < kGroupCount; ++g)
+    if (station_->channels().GroupRunning(g)) StopGroup(station_->acquisition(), g, true);
+  // The window closes without its save question.
+  host_.set_unattended(true);
+  if (window_)
+    window_->close();
+  else
+    QApplication::quit();
+}
+
 namespace {
 
 // The write end of the pipe through which a stop signal reaches the event
@@ -248,29 +261,17 @@ void OnStopSignal(int) {
 }
 
 // SIGTERM (a service manager), SIGHUP (a closing session) and SIGINT end the
-// program as a post-run QUIT does, but first stop the running groups with
-// their post-run actions, so that what was acquired is saved. A second
-// signal while that runs changes nothing.
-void HandleStopSignals(DesktopProgram& program, QtHost& host, QObject* owner) {
+// program saving the runs in progress.
+void HandleStopSignals(DesktopProgram& program, QObject* owner) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   g_stop_signal_fd = fds[1];
   auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, owner);
-  QObject::connect(notifier, &QSocketNotifier::activated, owner, [&program, &host, fds] {
-    static bool stopping = false;
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [&program, fds] {
     char bytes[16];
     while (::read(fds[0], bytes, sizeof bytes) > 0) {
     }
-    if (stopping) return;
-    stopping = true;
-    Station& station = program.station();
-    for (int g = 0; g < kGroupCount; ++g)
-      if (station.channels().GroupRunning(g)) StopGroup(station.acquisition(), g, true);
-    host.set_unattended(true);
-    if (program.window() != nullptr)
-      program.window()->close();
-    else
-      QApplication::quit();
+    program.EndSavingRuns();
   });
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -326,9 +327,26 @@ int RunDesktop(int argc, char** argv) {
     return 1;
   }
   if (!program.Start()) return 1;
-  HandleStopSignals(program, host, &app);
-  // Other programs on the user's session bus may drive this one.
+  // A lock file deleted under the program is taken again; one lost to
+  // another program is said once.
+  QTimer lock_check;
+  QObject::connect(&lock_check, &QTimer::timeout, [&lock, &host, told = false]() mutable {
+    std::string why;
+    if (lock.Keep(why)) {
+      told = false;
+      return;
+    }
+    host.Trace(why);
+    const Host::NoWaitScope no_wait(host);
+    if (!told) host.Warn(Message(text::kLockedInstallation, {why}));
+    told = true;
+  });
+  lock_check.start(InstallationLock::kCheckPeriodMs);
+  HandleStopSignals(program, &app);
+  // Other programs on the user's session bus may drive this one; their Quit
+  // saves the runs in progress as a stop signal does.
   AutomationService automation(program.station());
+  automation.on_quit = [&program] { program.EndSavingRuns(); };
   automation.Start();
   const int status = QApplication::exec();
   automation.Stop();

@@ -65,6 +65,10 @@ class DesktopProgram {
   // The exit after the window has closed: ticks, timers, groups (their run
   // status written), driver and services, in that order.
   void Exit();
+  // Ends the program as a post-run QUIT does, after stopping the running
+  // groups with their post-run actions, so that what was acquired is saved
+  // (stop signals, the automation Quit). A second call changes nothing.
+  void EndSavingRuns();
 
   Station& station() { return *station_; }
   MainWindow* window() { return window_.get(); }
@@ -92,6 +96,7 @@ class DesktopProgram {
   StartupSeams seams_;
   std::string pending_queue_;
   bool exited_ = false;
+  bool ending_ = false;
 };
 
 // main() of `corvantile`.

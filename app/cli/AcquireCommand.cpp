@@ -3,7 +3,6 @@
 // and no automatic restart is pending, each run's post-run actions (save,
 // results file, results log, ...), then the files written and the peaks.
 
-
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -121,7 +120,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   // Other programs may follow the run through the FIFOs while it lasts.
-  station.pipes().Open();
+  station.pipes().Open({}, FolderPart(settings_path));
 
   ChannelTable& channels = station.channels();
   std::array<bool, kGroupCount> ran{};
@@ -136,7 +135,7 @@ int RunAcquire(const CliArgs& args, std::ostream& out, std::ostream& err) {
   note_running();
 
   TimerLoop loop(unattended.clock());
-  const UnattendedStation::Timers timers = unattended.StartTimers(loop);
+  const UnattendedStation::Timers timers = unattended.StartTimers(loop, &lock);
   loop.Add(100, [&] {
     note_running();
     bool busy = false;

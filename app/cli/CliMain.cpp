@@ -166,10 +166,12 @@ const std::vector<CliCommand>& Commands() {
        {},
        RunThreeD},
       {"pipe",
-       "pipe (load CON | available N | read N | running N [0|1] | alive) [--folder DIR]",
+       "pipe (load CON | available N | read N | running N [0|1] | alive)\n"
+       "            [--folder DIR | --dir INSTALLATION]",
        "send one request to the remote control FIFOs of a running program and print the\n"
-       "      decoded reply (DIR default $XDG_RUNTIME_DIR/corvantile; N is channel 1..4)",
-       {"folder"},
+       "      decoded reply (DIR default $XDG_RUNTIME_DIR/corvantile; with --dir the FIFOs of\n"
+       "      the program running that installation, wherever they are; N is channel 1..4)",
+       {"folder", "dir"},
        {},
        RunPipe},
       {"db",

@@ -87,7 +87,17 @@ int RunPipe(const CliArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const std::logic_error&) {
     throw UsageError{"the channel must be a number"};
   }
-  const std::string folder = args.Option("folder").value_or(PipeFolder());
+  std::string folder = args.Option("folder").value_or(PipeFolder());
+  if (const auto dir = args.Option("dir"); dir && !folder.empty()) {
+    // The first installation serves the usual folder, a second one its own.
+    const std::string key = InstallationKey(*dir);
+    const std::string own = InstallationPipeFolder(folder, *dir);
+    if (ServedInstallation(folder) != key && ServedInstallation(own) != key) {
+      err << "corvantile-cli pipe: no program of the installation in " << key << " serves FIFOs\n";
+      return 1;
+    }
+    if (ServedInstallation(folder) != key) folder = own;
+  }
   PipeClient client;
   if (folder.empty() || !client.Connect(folder)) {
     err << "corvantile-cli pipe: no program serves the FIFOs in "

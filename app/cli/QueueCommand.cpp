@@ -107,7 +107,7 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     err << "corvantile-cli queue: the acquisition driver did not start\n";
     return 1;
   }
-  station.pipes().Open();
+  station.pipes().Open({}, FolderPart(settings_path));
 
   // Each row's outcome, taken when its post-run actions have run.
   std::vector<RowRun> rows;
@@ -153,7 +153,7 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   StopSignals signals;
   const bool started = queue.Begin();
   TimerLoop loop(unattended.clock());
-  const UnattendedStation::Timers timers = unattended.StartTimers(loop);
+  const UnattendedStation::Timers timers = unattended.StartTimers(loop, &lock);
   loop.Add(100, [&] {
     if (Interrupted() || ended || queue.state() == kQueueIdle) loop.Stop();
   });

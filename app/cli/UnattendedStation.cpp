@@ -120,16 +120,28 @@ UnattendedStation::UnattendedStation(const std::string& settings_path, std::ostr
 
 UnattendedStation::~UnattendedStation() = default;
 
-UnattendedStation::Timers UnattendedStation::StartTimers(TimerLoop& loop) {
+UnattendedStation::Timers UnattendedStation::StartTimers(TimerLoop& loop, InstallationLock* lock) {
   Station& station = *station_;
   Timers timers{StartAcquisitionTimers(loop, station.acquisition())};
   timers.wits = loop.Add(kWitsRecordPeriodMs, [&station] { station.wits().SendWitsFixedRecord(); });
+  if (lock != nullptr) {
+    timers.lock = loop.Add(InstallationLock::kCheckPeriodMs, [this, lock, told = false]() mutable {
+      std::string why;
+      if (lock->Keep(why)) {
+        told = false;
+        return;
+      }
+      if (!told) host_.Warn(why);
+      told = true;
+    });
+  }
   return timers;
 }
 
 void UnattendedStation::StopTimers(TimerLoop& loop, const Timers& timers) {
   StopAcquisitionTimers(loop, timers.acquisition);
   loop.Remove(timers.wits);
+  if (timers.lock != 0) loop.Remove(timers.lock);
 }
 
 }  // namespace corv::cli

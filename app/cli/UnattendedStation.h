@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
 #include "platform/TimerLoop.h"
+#include "station/InstallationLock.h"
 #include "station/Station.h"
 
 namespace corv::view {
@@ -54,12 +55,15 @@ class UnattendedStation {
   Station& station() { return *station_; }
 
   // The station's periodic work on `loop`: the acquisition and output ticks,
-  // and the WITS keep-alive the desktop's main window sends.
+  // the WITS keep-alive the desktop's main window sends, and with `lock` the
+  // check that the installation's lock file is still there (said once when
+  // it was lost to another program).
   struct Timers {
     AcquisitionTimers acquisition;
     int wits = 0;
+    int lock = 0;
   };
-  Timers StartTimers(TimerLoop& loop);
+  Timers StartTimers(TimerLoop& loop, InstallationLock* lock = nullptr);
   void StopTimers(TimerLoop& loop, const Timers& timers);
   HeadlessHost& host() { return host_; }
   const Clock& clock() const { return clock_; }

@@ -69,7 +69,7 @@ class PipeProtocolTest : public SimulatorFixture {
                           loaded.push_back(path);
                           return path == "GOOD.CON";
                         }};
-  PipeServer server{control, host};
+  PipeServer server{control, host, clock};
 };
 
 TEST_F(PipeProtocolTest, RepliesToEachCode) {
@@ -90,13 +90,18 @@ TEST_F(PipeProtocolTest, RepliesToEachCode) {
       {"running on channel 5 answers 0", Frame(5, {5}), {0x04, 0x00, 0x05, 0}},
       {"read from channel 9", Frame(4, {9}), {0x03, 0x00, 0x04}},
       {"set running on channel 6", Frame(6, {6, 1}), {0x03, 0x00, 0x06}},
+      {"an unknown code", Frame(2, {1}), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
+  // Loads, with no run under way.
+  channels[0].running = channels[4].running = 0;
+  const Case loads[] = {
       {"load a good file", Frame(1, Utf16Path("GOOD.CON")), {0x04, 0x00, 0x01, 1}},
       {"load a missing file", Frame(1, Utf16Path("NONE.CON")), {0x04, 0x00, 0x01, 0}},
       {"load without its 0", Frame(1, Utf16Path("GOOD.CON", false)), {0x04, 0x00, 0x01, 0}},
       {"load an empty path", Frame(1, {0, 0}), {0x04, 0x00, 0x01, 0}},
-      {"an unknown code", Frame(2, {1}), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
+  for (const Case& c : loads) EXPECT_EQ(Serve(c.request), c.reply) << c.name;
   // The unterminated path never reached the loader.
   EXPECT_EQ(loaded, (std::vector<std::string>{"GOOD.CON", "NONE.CON"}));
   // Channel 6 was not started: numbers outside 1..4 change nothing.
@@ -193,6 +198,39 @@ TEST_F(PipeProtocolTest, SettingRunningStartsTheChannelsGroup) {
   EXPECT_FALSE(channels[1].running);
 }
 
+// A load during a run would change the run under way (its file name, rate
+// and channels): refused while any group runs, by the pipe and D-Bus alike.
+TEST_F(PipeProtocolTest, LoadIsRefusedWhileAnyGroupRuns) {
+  WriteSimulatorSettings(Flat(1, 5000));
+  SetUpChannels({0, 1}, 10, 1000);
+  channels[1].group = 2;
+  Initialize();
+  const Bytes load = Frame(1, Utf16Path("GOOD.CON"));
+  struct Case {
+    const char* name;
+    int group;  // started before the load, -1 for none
+    uint8_t reply;
+  };
+  const Case cases[] = {
+      {"timebase 1 running", 0, 0},
+      {"timebase 3 running", 2, 0},
+      {"nothing running", -1, 1},
+  };
+  for (const Case& c : cases) {
+    loaded.clear();
+    if (c.group >= 0) {
+      ASSERT_TRUE(StartGroup(ctx, c.group, true)) << c.name;
+    }
+    EXPECT_EQ(Serve(load), (Bytes{0x04, 0x00, 0x01, c.reply})) << c.name;
+    EXPECT_EQ(loaded.size(), c.reply) << c.name;
+    if (c.group >= 0) StopGroup(ctx, c.group, false);
+  }
+  int refusals = 0;
+  for (const HostCall& call : host.CallsOf(HostCallKind::Trace))
+    refusals += call.text.starts_with("Remote load of a control file refused: timebase ");
+  EXPECT_EQ(refusals, 2);
+}
+
 // What the client process does; a failed check ends it with that step's
 // number, so that the test can say which one failed.
 class FifoClient {
@@ -232,6 +270,12 @@ class FifoClient {
     return got;
   }
   Bytes Ask(const Bytes& request) { return Send(request) ? Receive() : Bytes{}; }
+  // What the reply FIFO holds now, without waiting.
+  Bytes Waiting() {
+    uint8_t buf[2048];
+    const ssize_t n = ::read(reply_, buf, sizeof buf);
+    return n > 0 ? Bytes(buf, buf + n) : Bytes{};
+  }
 
  private:
   std::string folder_;
@@ -242,9 +286,9 @@ int ClientSteps(const std::string& folder) {
   FifoClient client(folder);
   if (!client.Connect()) return 1;
   if (client.Ask(Frame(28)) != Bytes{0x05, 0x00, 0x1C, 0x08, 0}) return 2;
-  // Half a frame now, the rest after a few ticks.
+  // A frame in two writes is read as one (across ticks in the test of
+  // half frames, where the test drives the clock).
   if (!client.Send({0x04, 0x00})) return 3;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (client.Ask({0x03, 0x01}).size() != 5) return 4;
   // A refused length; the next frame is served.
   if (!client.Send({0x01, 0x00, 0x03})) return 5;
@@ -319,6 +363,99 @@ TEST_F(PipeProtocolTest, ClientProcessDrivesTheEngineThroughTheFifos) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/CorvantilePipeRespond"));
 }
 
+// A client dies after the first bytes of a frame while another keeps the
+// request FIFO open: its half frame must not swallow the other's requests.
+TEST_F(PipeProtocolTest, HalfFrameOfADeadClientIsDroppedAndTheOtherIsServed) {
+  const std::string folder = dir.File("run");
+  server.Open(folder);
+  ASSERT_TRUE(server.open());
+  FifoClient alive_client(folder);
+  ASSERT_TRUE(alive_client.Connect());
+  // A frame whose rest comes a few ticks later, within the limit, is served.
+  ASSERT_TRUE(alive_client.Send({0x03, 0x00}));
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.Advance(250);
+    server.Poll();
+  }
+  ASSERT_TRUE(alive_client.Send({28}));
+  server.Poll();
+  ASSERT_EQ(alive_client.Receive(), (Bytes{0x05, 0x00, 0x1C, 0x08, 0}));
+
+  // The dying client: the length of a long frame and its code, then gone.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open((folder + "/CorvantilePipe").c_str(), O_WRONLY | O_NONBLOCK);
+    const uint8_t half[] = {0x04, 0x04, 0x03};
+    ::_exit(fd >= 0 && ::write(fd, half, sizeof half) == 3 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  // The other client asks every tick; after a second at most it is answered
+  // again, and from then on every request gets its reply.
+  int answered_after = -1;
+  for (int tick = 0; tick < 12 && answered_after < 0; ++tick) {
+    ASSERT_TRUE(alive_client.Send(Frame(28)));
+    clock.Advance(250);
+    server.Poll();
+    if (!alive_client.Waiting().empty()) answered_after = tick;
+  }
+  EXPECT_GE(answered_after, 0) << "the half frame swallowed every request";
+  EXPECT_LE(answered_after, 6);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(alive_client.Send(Frame(28)));
+    clock.Advance(250);
+    server.Poll();
+    const Bytes reply = alive_client.Receive();
+    ASSERT_EQ(reply.size(), 5u) << i;
+    EXPECT_EQ(reply[2], 0x1C) << i;
+  }
+  int dropped = 0;
+  for (const HostCall& call : host.CallsOf(HostCallKind::Trace))
+    dropped += call.text == "Dropped an unfinished request";
+  EXPECT_EQ(dropped, 1);
+}
+
+// A second installation of the same user: the usual names stay with the
+// first, the second gets FIFOs of its own (said in the trace, no warning).
+TEST_F(PipeProtocolTest, SecondInstallationGetsFifosOfItsOwn) {
+  const std::string folder = dir.File("run");
+  const std::string first_dir = dir.File("first"), second_dir = dir.File("second");
+  server.Open(folder, first_dir);
+  ASSERT_TRUE(server.open());
+  EXPECT_EQ(server.folder(), folder);
+  HeadlessHost second_host;
+  PipeServer second(control, second_host, clock);
+  second.Open(folder, second_dir);
+  ASSERT_TRUE(second.open());
+  EXPECT_EQ(second.folder(), InstallationPipeFolder(folder, second_dir));
+  EXPECT_NE(second.folder(), folder);
+  EXPECT_TRUE(second_host.CallsOf(HostCallKind::Warn).empty());
+  ASSERT_EQ(second_host.CallsOf(HostCallKind::Trace).size(), 1u);
+  EXPECT_TRUE(second_host.CallsOf(HostCallKind::Trace)[0].text.starts_with(
+      "Remote control pipes of this installation are in " + second.folder()));
+  // Each folder says whose it is, so that a client can find either.
+  EXPECT_EQ(ServedInstallation(folder), InstallationKey(first_dir));
+  EXPECT_EQ(ServedInstallation(second.folder()), InstallationKey(second_dir));
+  for (PipeServer* s : {&server, &second}) {
+    FifoClient client(s->folder());
+    ASSERT_TRUE(client.Connect()) << s->folder();
+    ASSERT_TRUE(client.Send(Frame(28)));
+    s->Poll();
+    EXPECT_EQ(client.Receive().size(), 5u) << s->folder();
+  }
+  // Both taken: this program goes on without FIFOs, and says so.
+  HeadlessHost third_host;
+  PipeServer third(control, third_host, clock);
+  third.Open(folder, second_dir);
+  EXPECT_FALSE(third.open());
+  EXPECT_TRUE(third_host.CallsOf(HostCallKind::Warn).empty());
+  second.Close();
+  EXPECT_EQ(ServedInstallation(InstallationPipeFolder(folder, second_dir)), "");
+}
+
 TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
   namespace fs = std::filesystem;
   struct Case {
@@ -360,7 +497,7 @@ TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
     const std::string folder = dir.File("run" + std::to_string(n++));
     c.prepare(folder);
     HeadlessHost quiet;
-    PipeServer other(control, quiet);
+    PipeServer other(control, quiet, clock);
     other.Open(folder);
     EXPECT_EQ(other.open(), c.request_open) << c.name;
     int warnings = 0;
@@ -369,7 +506,7 @@ TEST_F(PipeProtocolTest, OpenRefusesWhatItDoesNotOwn) {
     if (c.request_open) {
       // A second program on the same folder is refused while this one serves.
       HeadlessHost second_host;
-      PipeServer second(control, second_host);
+      PipeServer second(control, second_host, clock);
       second.Open(folder);
       EXPECT_FALSE(second.open()) << c.name;
       ASSERT_EQ(second_host.calls().size(), 2u);

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QMimeData>
 #include <array>
 #include <chrono>
@@ -115,56 +118,80 @@ TEST_F(AutomationLinkTest, CopyingWithLinkSwitchesTheTextOfEveryChannel) {
   EXPECT_EQ(link.Text(1), table);
 }
 
-// A private bus, the demo installation and the real program.
-TEST(AutomationServiceTest, ProgramIsDrivenOverTheBusAndTheFifos) {
-  namespace fs = std::filesystem;
-  if (Shell("command -v dbus-daemon && command -v gdbus").find("gdbus") == std::string::npos)
-    GTEST_SKIP() << "dbus-daemon and gdbus are needed (scripts/install-deps.sh)";
-  TempDir dir;
-  fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
-  const std::string bus_output =
-      Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-  const size_t eol = bus_output.find('\n');
-  ASSERT_NE(eol, std::string::npos) << bus_output;
-  const std::string address = bus_output.substr(0, eol);
-  const int bus_pid = std::atoi(bus_output.c_str() + eol + 1);
-  ASSERT_GT(bus_pid, 0) << bus_output;
-  struct BusStopper {
-    int pid;
-    ~BusStopper() { ::kill(pid, SIGTERM); }
-  } stop_bus{bus_pid};
-  const std::string env =
-      "DBUS_SESSION_BUS_ADDRESS='" + address + "' XDG_RUNTIME_DIR='" + dir.path() + "' ";
-  const std::string cli = (fs::path(CORV_DESKTOP_PATH).parent_path() / "corvantile-cli").string();
+// A private bus, the demo installation and the real program on them.
+class BusProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    ASSERT_NE(Shell("command -v dbus-daemon && command -v gdbus").find("gdbus"), std::string::npos)
+        << "dbus-daemon and gdbus are needed (scripts/install-deps.sh)";
+    fs::copy(fs::path(CORV_SOURCE_DIR) / "demo", dir.path(), fs::copy_options::recursive);
+    const std::string bus_output =
+        Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+    const size_t eol = bus_output.find('\n');
+    ASSERT_NE(eol, std::string::npos) << bus_output;
+    address = bus_output.substr(0, eol);
+    bus_pid = std::atoi(bus_output.c_str() + eol + 1);
+    ASSERT_GT(bus_pid, 0) << bus_output;
+    env = "DBUS_SESSION_BUS_ADDRESS='" + address + "' XDG_RUNTIME_DIR='" + dir.path() + "' ";
+    cli = (fs::path(CORV_DESKTOP_PATH).parent_path() / "corvantile-cli").string();
 
-  std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> extra = {
-      "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + address,
-      "XDG_RUNTIME_DIR=" + dir.path(), "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
-  std::vector<char*> envp;
-  for (std::string& e : extra) envp.push_back(e.data());
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> extra = {
+        "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + address,
+        "XDG_RUNTIME_DIR=" + dir.path(), "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
+    std::vector<char*> envp;
+    for (std::string& e : extra) envp.push_back(e.data());
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
 
-  const auto call = [&](const std::string& object, const std::string& method,
-                        const std::string& args) {
+    std::string running;
+    for (int i = 0; i < 200; ++i) {
+      running = call(control, iface + "Running", "1");
+      if (running == "(int16 0,)\n") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(running, "(int16 0,)\n");
+  }
+  void TearDown() override {
+    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (bus_pid > 0) ::kill(bus_pid, SIGTERM);
+  }
+
+  std::string call(const std::string& object, const std::string& method, const std::string& args) {
     return Shell(env + "gdbus call --session --dest org.corvantile.Corvantile --object-path " +
                  object + " --method " + method + " " + args);
-  };
+  }
+  // The program's exit status after a Quit, or -1 when it did not end.
+  int QuitAndWait() {
+    call(control, iface + "Quit", "");
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    pid = -1;
+    return WEXITSTATUS(status);
+  }
+
+  TempDir dir;
+  std::string address;
+  int bus_pid = -1;
+  pid_t pid = -1;
+  std::string env;
+  std::string cli;
   const std::string control = "/Corvantile/Control";
   const std::string iface = "org.corvantile.Corvantile.Control.";
-  std::string running;
-  for (int i = 0; i < 200; ++i) {
-    running = call(control, iface + "Running", "1");
-    if (running == "(int16 0,)\n") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(running, "(int16 0,)\n");
+};
+
+TEST_F(BusProgramTest, ProgramIsDrivenOverTheBusAndTheFifos) {
+  namespace fs = std::filesystem;
   EXPECT_EQ(call(control, iface + "SetRunning", "1 1"), "()\n");
   EXPECT_EQ(call(control, iface + "Running", "1"), "(int16 1,)\n");
   EXPECT_EQ(call(control, iface + "Running", "5"), "(int16 0,)\n");
@@ -187,19 +214,65 @@ TEST(AutomationServiceTest, ProgramIsDrivenOverTheBusAndTheFifos) {
                 .find("UnknownItem"),
             std::string::npos);
 
-  // Quit ends the program during the run.
-  call(control, iface + "Quit", "");
-  int status = -1;
-  for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (status == -1) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Quit ends the program during the run, saving the run as a stop signal
+  // does: its data file, results and log line.
+  EXPECT_FALSE(fs::exists(dir.File("DEMO1.CHR")));
+  ASSERT_EQ(QuitAndWait(), 0);
   EXPECT_FALSE(fs::exists(dir.File("corvantile/CorvantilePipe")));
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.CHR")));
+  EXPECT_TRUE(fs::exists(dir.File("DEMO1.RES")));
+  EXPECT_NE(ReadFileBytes(dir.File("DEMO.LOG")).find("DEMO1.CHR\t"), std::string::npos);
+  // The run was saved, so nothing resumes it at the next start.
   EXPECT_NE(ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
+}
+
+// A remote call never waits for a person: a load of a missing file answers
+// 0 while its notice is up, 3,000 of them sent without waiting for the
+// answers are all answered (no nested loops), and starting a group that
+// runs answers at once.
+TEST_F(BusProgramTest, RemoteCallsNeverWaitForAPerson) {
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("flood"));
+  ASSERT_TRUE(bus.isConnected());
+  const auto message = [](const char* method, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.corvantile.Corvantile"), QStringLiteral("/Corvantile/Control"),
+        QStringLiteral("org.corvantile.Corvantile.Control"), QLatin1String(method));
+    m.setArguments(args);
+    return m;
+  };
+  // Well inside the usual 25 seconds, far from the 30-second file notice.
+  constexpr int kPatienceMs = 10000;
+  // The reply's first value (-1 for none, -2 for an error or no reply).
+  const auto answer = [&](const char* method, const QVariantList& args) {
+    const QDBusMessage reply = bus.call(message(method, args), QDBus::Block, kPatienceMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      ADD_FAILURE() << method << ": " << reply.errorMessage().toStdString();
+      return -2;
+    }
+    return reply.arguments().isEmpty() ? -1 : reply.arguments().value(0).toInt();
+  };
+  const auto i16 = [](int v) { return QVariant::fromValue(static_cast<qint16>(v)); };
+  const QVariantList missing{QStringLiteral("MISSING.CON")};
+  EXPECT_EQ(answer("LoadControlFile", missing), 0);
+
+  std::vector<QDBusPendingCall> flood;
+  for (int i = 0; i < 3000; ++i)
+    flood.push_back(bus.asyncCall(message("LoadControlFile", missing)));
+  int zeros = 0;
+  for (QDBusPendingCall& c : flood) {
+    QDBusPendingReply<qint16> reply(c);
+    reply.waitForFinished();
+    zeros += reply.isValid() && reply.value() == 0;
+  }
+  EXPECT_EQ(zeros, 3000);
+  EXPECT_EQ(answer("LoadControlFile", missing), 0);
+
+  // "Group is already running" is a warning nobody is there to close.
+  EXPECT_EQ(answer("SetRunning", {i16(1), i16(1)}), -1);
+  EXPECT_EQ(answer("SetRunning", {i16(1), i16(1)}), -1);
+  EXPECT_EQ(answer("Running", {i16(1)}), 1);
+  EXPECT_EQ(QuitAndWait(), 0);
 }
 
 }  // namespace
