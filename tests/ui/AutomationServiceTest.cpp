@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -30,11 +29,10 @@
 #include "postrun/ResultsTable.h"
 #include "quant/ResultColumn.h"
 #include "station/Station.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
 #include "ui/QtHost.h"
 #include "ui/ResultsWindow.h"
-
-extern char** environ;
 
 namespace corv::ui {
 namespace {
@@ -136,18 +134,11 @@ class BusProgramTest : public ::testing::Test {
     env = "DBUS_SESSION_BUS_ADDRESS='" + address + "' XDG_RUNTIME_DIR='" + dir.path() + "' ";
     cli = (fs::path(CORV_DESKTOP_PATH).parent_path() / "corvantile-cli").string();
 
-    std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> extra = {
-        "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + address,
-        "XDG_RUNTIME_DIR=" + dir.path(), "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
-    std::vector<char*> envp;
-    for (std::string& e : extra) envp.push_back(e.data());
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-    envp.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    pid = test::SpawnProgram(
+        {CORV_DESKTOP_PATH, "--dir", dir.path()},
+        {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + address,
+         "XDG_RUNTIME_DIR=" + dir.path(), "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")});
+    ASSERT_GT(pid, 0);
 
     std::string running;
     for (int i = 0; i < 200; ++i) {

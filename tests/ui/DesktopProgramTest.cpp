@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -15,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -84,19 +81,11 @@ TEST(DesktopProgramTest, TerminationSavesTheRunInProgress) {
   test::WriteFileBytes(dir.File("MELDRIX.INI"),
                        test::ReadFileBytes(dir.File("MELDRIX.INI")) + "\n[RunStatus]\nGroup0=1\n");
 
-  std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path(),
-                                    "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
-  std::vector<char*> envp;
-  // The first of two equal names counts: the test's own come first.
-  for (std::string& e : extra) envp.push_back(e.data());
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  const pid_t pid =
+      test::SpawnProgram({CORV_DESKTOP_PATH, "--dir", dir.path()},
+                         {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path(),
+                          "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")});
+  ASSERT_GT(pid, 0);
   for (int i = 0; i < 150 && !fs::exists(dir.File("simulator.log")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::seconds(4));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -17,8 +16,6 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-
-extern char** environ;
 
 #include "automation/PipeClient.h"
 #include "automation/PipeProtocol.h"
@@ -213,18 +210,11 @@ TEST(NoWaitTest, FailingRemoteRequestsLeaveTheRunGoing) {
   corv::test::WriteFileBytes(
       dir.File("MELDRIX.INI"),
       corv::test::ReadFileBytes(dir.File("MELDRIX.INI")) + "\n[RunStatus]\nGroup0=1\n");
-  std::vector<std::string> words = {CORV_DESKTOP_PATH, "--dir", dir.path()};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> extra = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path(),
-                                    "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")};
-  std::vector<char*> envp;
-  for (std::string& e : extra) envp.push_back(e.data());
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  const pid_t pid =
+      corv::test::SpawnProgram({CORV_DESKTOP_PATH, "--dir", dir.path()},
+                               {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path(),
+                                "CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini")});
+  ASSERT_GT(pid, 0);
   struct Reaper {
     pid_t pid;
     ~Reaper() {
