@@ -94,6 +94,8 @@ class Host {
   };
   // False unattended and inside a NoWaitScope: nothing may wait for a person.
   bool may_wait() const { return !unattended_ && no_wait_depth_ == 0; }
+  // Inside a NoWaitScope: not even a dialog the user could answer may open.
+  bool in_no_wait_scope() const { return no_wait_depth_ > 0; }
 
  private:
   bool unattended_ = false;

@@ -119,6 +119,7 @@ void DesktopProgram::WireHost() {
   DialogRegistryOptions& registry = RegistryOptions();
   registry.tooltips_enabled = [this] { return window_ && window_->tooltips_enabled(); };
   registry.keys_shown = [this] { return station_->settings().Read(settings::kDisplayDebug) != 0; };
+  registry.waiting_forbidden = [this] { return host_.in_no_wait_scope(); };
 }
 
 void DesktopProgram::WireStation() {

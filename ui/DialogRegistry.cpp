@@ -145,6 +145,8 @@ bool RegisterDialog(QDialog* dialog, std::string_view key) {
 }
 
 int ExecDialog(QDialog* dialog, std::string_view key) {
+  if (const auto& forbidden = RegistryOptions().waiting_forbidden; forbidden && forbidden())
+    return QDialog::Rejected;
   if (!RegisterDialog(dialog, key)) return QDialog::Rejected;
   return dialog->exec();
 }

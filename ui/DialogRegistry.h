@@ -30,6 +30,9 @@ struct DialogRegistryOptions {
   std::function<bool()> tooltips_enabled;
   // [Display] Debug, read whenever a dialog opens: tooltips show their keys.
   std::function<bool()> keys_shown;
+  // True while work that must not wait for a person runs (a tick, a remote
+  // call, post-run): a modal dialog is then refused instead of opened.
+  std::function<bool()> waiting_forbidden;
 };
 
 DialogRegistryOptions& RegistryOptions();
@@ -38,7 +41,8 @@ DialogRegistryOptions& RegistryOptions();
 // has been shown and the dialog must close as if cancelled.
 bool RegisterDialog(QDialog* dialog, std::string_view key);
 
-// RegisterDialog, then the dialog's own exec(); Rejected when denied.
+// RegisterDialog, then the dialog's own exec(); Rejected when denied or
+// when no one may be waited for.
 int ExecDialog(QDialog* dialog, std::string_view key);
 
 // The dialogs open now, with their keys.

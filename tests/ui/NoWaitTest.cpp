@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "ui/Commands.h"
 #include "ui/CountdownNotice.h"
 #include "ui/DesktopProgram.h"
+#include "ui/DialogRegistry.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
 
@@ -179,6 +181,20 @@ TEST(NoWaitTest, BoxesRaisedWhereNoOneMayBeWaitedFor) {
   }
   EXPECT_TRUE(host.may_wait());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // A dialog asked for there is refused rather than run modally.
+  RegistryOptions().waiting_forbidden = [&host] { return host.in_no_wait_scope(); };
+  {
+    Host::NoWaitScope no_wait(host);
+    QDialog dialog(&window);
+    // Were it opened, this would answer it.
+    QPointer<QDialog> shown(&dialog);
+    QTimer::singleShot(0, [shown] {
+      if (shown != nullptr) shown->accept();
+    });
+    EXPECT_EQ(ExecDialog(&dialog, "ANY"), QDialog::Rejected);
+  }
+  QApplication::processEvents();
+  RegistryOptions().waiting_forbidden = nullptr;
   for (QWidget* n : host.open_notices()) n->close();
   QApplication::processEvents();
 }
