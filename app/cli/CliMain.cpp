@@ -218,8 +218,8 @@ const std::vector<CliCommand>& Commands() {
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",
        "draw a chromatogram as the window does, off screen, and save its plot area as a JPEG;\n"
-       "      the view is W x H pixels (default 1000 x 500); without --method the whole run is "
-       "shown",
+       "      the picture is W x H pixels (default 1000 x 500); without --method the whole run "
+       "is shown",
        {"method", "width", "height"},
        {},
        RunPicture},
