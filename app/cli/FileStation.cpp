@@ -1,6 +1,7 @@
 #include "app/cli/FileStation.h"
 
 #include "app/cli/CliLogin.h"
+#include "app/cli/DefaultIntegration.h"
 
 #include "core/ChromatogramFile.h"
 #include "core/NumberText.h"
@@ -46,6 +47,7 @@ bool FileStation::Open(std::string_view command, const std::optional<std::string
     err_ << "corvantile-cli " << command << ": control file " << *method << " could not be read\n";
     return false;
   }
+  if (!method) UseDefaultIntegration(station_.channels()[channel]);
   if (ReadChromatogram(station_.chromatograms(), channel, file) != kChromRead) {
     err_ << "corvantile-cli " << command << ": cannot read " << file << "\n";
     return false;
