@@ -236,6 +236,25 @@ TEST(AcquireCommandTest, RepeatedRunsNeverReplaceEarlierRuns) {
     }
 }
 
+// A copy of the demo acquires the signal its own simulator.ini describes,
+// with nothing in the environment naming that file.
+TEST(AcquireCommandTest, SimulatorReadsTheInstallationsSettings) {
+  test::TempDir dir;
+  CopyDemo(dir, {"100", "100"});
+  int status = -1;
+  const std::string out =
+      ProgramOutput("env -u CORV_SIMULATOR_SETTINGS " CORV_CLI_PATH " acquire --json --dir " +
+                        dir.path() + " 2>&1",
+                    status);
+  ASSERT_EQ(status, 0) << out;
+  const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
+  ASSERT_EQ(doc["runs"].size(), 2u) << out;
+  // One peak on channel 1 and none on channel 2, as the copy's file says.
+  EXPECT_EQ(doc["runs"][0]["peaks"].size(), 1u) << out;
+  EXPECT_TRUE(doc["runs"][1]["peaks"].empty()) << out;
+  EXPECT_NE(test::ReadFileBytes(dir.File("simulator.log")).find("init"), std::string::npos);
+}
+
 // Each start-up failure gets its own message and a failing exit status.
 TEST(AcquireCommandTest, StartUpFailuresSayWhat) {
   struct Case {
