@@ -43,6 +43,7 @@ FileStation::FileStation(const CliArgs& args, std::ostream& err)
 
 bool FileStation::Open(std::string_view command, const std::optional<std::string>& method,
                        int channel, const std::string& file) {
+  if (method) station_.method_context().channel_files_dir = ControlFileFolder(*method);
   if (method && !station_.LoadMethod(*method, true)) {
     err_ << "corvantile-cli " << command << ": control file " << *method << " could not be read\n";
     return false;
