@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "core/Messages.h"
 #include "platform/Host.h"
 
@@ -65,6 +67,8 @@ bool AcquisitionDriver::Load(const DriverRequest& request, Host& host) {
 }
 
 bool AcquisitionDriver::CallInit(const DriverRequest& request) const {
+  if (!request.installation_dir.empty())
+    ::setenv(driver_abi::kInstallationDirVariable, request.installation_dir.c_str(), 1);
   const auto& on = request.on;
   if (exports_.init_device6 != nullptr) {
     return exports_.init_device6(request.instance, request.window, request.port, request.rate,

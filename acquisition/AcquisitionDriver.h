@@ -29,6 +29,9 @@ struct DriverRequest {
   std::array<int32_t, 6> on{};
   void* instance = nullptr;  // the program's module and main window, opaque to the driver
   void* window = nullptr;
+  // The installation's folder, told to the driver before init (DriverAbi.h);
+  // empty tells nothing.
+  std::string installation_dir;
 };
 
 class AcquisitionDriver {

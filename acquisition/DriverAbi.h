@@ -54,5 +54,8 @@ inline constexpr const char* kSwitchRelay = "switch_relay";
 inline constexpr const char* kSendTemp = "send_temp";
 inline constexpr const char* kGetDeviceRemoteStart = "get_device_remote_start";
 inline constexpr const char* kSetRunStatus = "set_run_status";
+// Set by the program before every init call: the installation's folder (the
+// settings file's, absolute), where a driver may keep settings of its own.
+inline constexpr const char* kInstallationDirVariable = "CORV_INSTALLATION_DIR";
 }  // namespace corv::driver_abi
 #endif

@@ -1,11 +1,28 @@
 #include "acquisition/DriverInitialization.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "acquisition/DriverSelection.h"
+#include "core/Paths.h"
 #include "core/TimeBase.h"
 #include "method/EventTable.h"
 #include "method/SettingsFile.h"
 
 namespace corv {
+
+namespace {
+
+// The folder of `file`, made absolute from the working directory.
+std::string AbsoluteFolderOf(const std::string& file) {
+  if (file.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(std::filesystem::path(ToNativePath(file)), error).parent_path();
+  return error ? std::string() : folder.lexically_normal().string();
+}
+
+}  // namespace
 
 DriverRequest CurrentDriverRequest(const AcquisitionContext& ctx) {
   const DriverLibraryChoice library =
@@ -24,6 +41,7 @@ DriverRequest CurrentDriverRequest(const AcquisitionContext& ctx) {
   }
   request.instance = ctx.module_handle;
   request.window = ctx.window_handle;
+  request.installation_dir = AbsoluteFolderOf(ctx.settings.path());
   return request;
 }
 

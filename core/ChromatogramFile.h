@@ -18,16 +18,16 @@ class OutputFile;
 
 // The method settings that steer reading and writing.
 struct ChromatogramOptions {
-  bool ascii = false;                  // ASCII: write (and first expect) the text variant
-  bool save_both_formats = false;      // SAVE BOTH FORMATS
+  bool ascii = false;              // ASCII: write (and first expect) the text variant
+  bool save_both_formats = false;  // SAVE BOTH FORMATS
   bool load_calibration_with_data = false;
   bool save_calibration_with_data = false;
-  bool ascii_save_timestamp = false;   // ASCII SAVE TIMESTAMP
-  bool ascii_save_grouping = false;    // ASCII SAVE GROUPING
-  int ascii_save_group_size = 1;       // ASCII SAVE GROUP SIZE
-  bool save_thumbnails = false;        // SAVE THUMBNAILS
-  bool user_logged_in = false;         // the OPERATOR key is then not read
-  std::string program_dir;             // fallback folder for post-run saves
+  bool ascii_save_timestamp = false;           // ASCII SAVE TIMESTAMP
+  bool ascii_save_grouping = false;            // ASCII SAVE GROUPING
+  int ascii_save_group_size = 1;               // ASCII SAVE GROUP SIZE
+  bool save_thumbnails = false;                // SAVE THUMBNAILS
+  bool user_logged_in = false;                 // the OPERATOR key is then not read
+  std::string program_dir;                     // fallback folder for post-run saves
   std::string short_date_format = "%m/%d/%Y";  // strftime form of the user's short date
 };
 
@@ -59,7 +59,9 @@ enum ReadChromatogramResult : int { kChromFailed = 0, kChromRead = 1, kChromOutO
 
 // Loads `path` into channel 0..5, or into `record` when `channel` is -1 (a
 // detached record, no displayed channel is touched). Tries the variant of the
-// ASCII flag first and the other one on the same open file.
+// ASCII flag first and the other one on the same open file. A file that is
+// not read whole changes nothing: the channel (or record) keeps its run,
+// header and file name.
 int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
                      Channel* record = nullptr);
 

@@ -180,10 +180,12 @@ bool OnlySectionsFollow(InputFile& file, int64_t from) {
 
 // Component sections follow the points when the method asks for them.
 bool ReadComponentSections(ChromatogramContext& ctx, InputFile& file, Channel& c,
-                           const std::string& path, std::string line, int64_t line_pos) {
+                           const std::string& path, std::string line, int64_t line_pos,
+                           bool& with_components) {
   if (!ctx.options.load_calibration_with_data || !ctx.hooks.read_components) return true;
   while (line.rfind("<TYPE>=COMP", 0) == 0) {
     file.Seek(line_pos);
+    with_components = true;
     if (!ctx.hooks.read_components(file, c, path)) return false;
     line_pos = file.Tell();
     if (!file.ReadLine(line, kTextPointLineLimit)) break;
@@ -192,7 +194,7 @@ bool ReadComponentSections(ChromatogramContext& ctx, InputFile& file, Channel& c
 }
 
 Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, int64_t size,
-                        bool text_variant, const std::string& path) {
+                        bool text_variant, const std::string& path, bool& with_components) {
   FreeSampleBuffer(c);
   file.set_text_mode(text_variant);
   if (!ctx.channels.AllocateSampleBuffer(c, size, ctx.host)) return Attempt::kOutOfMemory;
@@ -206,15 +208,56 @@ Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, i
     if (!OnlySectionsFollow(file, stop_pos)) return Attempt::kFailed;
     file.Seek(stop_pos);
   }
-  if (!ReadComponentSections(ctx, file, c, path, stop_line, stop_pos)) return Attempt::kFailed;
+  if (!ReadComponentSections(ctx, file, c, path, stop_line, stop_pos, with_components))
+    return Attempt::kFailed;
   return Attempt::kOk;
 }
 
-}  // namespace
+// The fields a file sets in the record it is read into (its header, the
+// run length and the file name), copied between the channel and the record.
+void CopyFileFields(const Channel& from, Channel& to) {
+  to.lab_name = from.lab_name;
+  to.client = from.client;
+  to.client_id = from.client_id;
+  to.collection_date = from.collection_date;
+  to.holding_time = from.holding_time;
+  to.method = from.method;
+  to.lab_id = from.lab_id;
+  to.instrument = from.instrument;
+  to.column = from.column;
+  to.carrier = from.carrier;
+  to.sample_name = from.sample_name;
+  to.operator_name = from.operator_name;
+  to.qc_batch = from.qc_batch;
+  to.conditions = from.conditions;
+  to.control_file = from.control_file;
+  to.run_month = from.run_month, to.run_day = from.run_day, to.run_year = from.run_year;
+  to.run_hour = from.run_hour, to.run_minute = from.run_minute, to.run_second = from.run_second;
+  to.rate_index = from.rate_index;
+  to.rate_hz = from.rate_hz;
+  to.sample_weight = from.sample_weight;
+  to.standard_weight = from.standard_weight;
+  to.run_length = from.run_length;
+  to.data_file = from.data_file;
+}
 
-int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
-                     Channel* record) {
-  Channel& c = channel >= 0 ? ctx.channels[channel] : *record;
+// The channel takes over the run read into `read`: its header, samples and
+// points, and the component table when the file held one.
+void TakeReadRun(Channel& c, Channel& read, bool with_components) {
+  CopyFileFields(read, c);
+  FreeSampleBuffer(c);
+  c.samples = std::move(read.samples);
+  c.capacity = read.capacity;
+  c.sample_count = read.sample_count;
+  c.ipoints = std::move(read.ipoints);
+  // The peaks that pointed at the old rows went with the buffer.
+  if (with_components) c.components = std::move(read.components);
+}
+
+// Reads `path` into the scratch record `c`; `channel` is the channel it is
+// meant for (-1: a detached record), whose rate then times the run.
+int ReadInto(ChromatogramContext& ctx, int channel, const std::string& path, Channel& c,
+             bool& with_components) {
   const bool ascii = ctx.options.ascii;
   InputFile file;
   if (!file.Open(path, ascii)) {
@@ -231,7 +274,9 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
     ShowFileNotice(ctx.host, Message(msg::kNoSizeEntry, {path}));
     return kChromFailed;
   }
-  const int64_t run_mm = ctx.channels.SamplesToMm(size < 0 ? 0 : size);
+  // Channel 1's rate times every run, and a read into channel 1 brings its own.
+  const int timing_rate = channel == 0 ? c.rate_hz : ctx.channels.timing_rate();
+  const int64_t run_mm = SamplesToMilliMinutes(size < 0 ? 0 : size, timing_rate);
   c.run_length = static_cast<int32_t>(std::min<int64_t>(run_mm, INT32_MAX));
   c.data_file = FileNamePart(path);
 
@@ -242,38 +287,51 @@ int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& p
     Attempt result = Attempt::kFailed;
     if (SizeFits(size, bytes_left, text_variant) && size > SampleAllocationLimit()) {
       // No run is this long: the count is no want of memory to be fixed.
-      FreeSampleBuffer(c);
       file.Close();
       ShowFileNotice(ctx.host, Message(msg::kFileTooLarge, {path}));
       return kChromFailed;
     }
     if (SizeFits(size, bytes_left, text_variant) && file.Seek(data_start)) {
-      result = ReadDataAttempt(ctx, file, c, size, text_variant, path);
+      result = ReadDataAttempt(ctx, file, c, size, text_variant, path, with_components);
     }
     if (result == Attempt::kOutOfMemory) {
-      FreeSampleBuffer(c);
       ctx.host.Warn(Message(msg::kOutOfMemory));
       return kChromOutOfMemory;
     }
     if (result == Attempt::kOk) {
       file.Close();
       c.sample_count = static_cast<int32_t>(size);
-      if (channel >= 0) {
-        if (c.ipoints.empty()) {
-          if (ctx.hooks.reintegrate) ctx.hooks.reintegrate(channel);
-        } else {
-          c.integrated_count = c.sample_count;
-          if (ctx.hooks.rebuild_loaded_peaks) ctx.hooks.rebuild_loaded_peaks(channel);
-        }
-      }
       return kChromRead;
     }
-    // A failed attempt leaves no buffer that claims samples it does not hold.
-    FreeSampleBuffer(c);
   }
   file.Close();
   ShowFileNotice(ctx.host, Message(msg::kCantReadData, {path}));
   return kChromFailed;
+}
+
+}  // namespace
+
+int ReadChromatogram(ChromatogramContext& ctx, int channel, const std::string& path,
+                     Channel* record) {
+  Channel& c = channel >= 0 ? ctx.channels[channel] : *record;
+  // Read into a scratch record and take it over only when the whole file has
+  // been read: a file that fails leaves the channel exactly as it was.
+  Channel scratch;
+  scratch.index = c.index;
+  CopyFileFields(c, scratch);
+  bool with_components = false;
+  const int result = ReadInto(ctx, channel, path, scratch, with_components);
+  if (result != kChromRead) return result;
+  TakeReadRun(c, scratch, with_components);
+  if (channel >= 0) {
+    if (c.ipoints.empty()) {
+      if (ctx.hooks.reintegrate) ctx.hooks.reintegrate(channel);
+    } else {
+      c.integrated_count = c.sample_count;
+      if (ctx.hooks.rebuild_loaded_peaks) ctx.hooks.rebuild_loaded_peaks(channel);
+    }
+  }
+  return kChromRead;
 }
 
 }  // namespace corv

@@ -16,12 +16,6 @@ bool FileExists(const std::string& path) {
   return ::stat(ToNativePath(path).c_str(), &st) == 0;
 }
 
-// A floppy-drive name is not remembered as the channel's data file.
-bool OnRemovableDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         (path[0] == 'a' || path[0] == 'A' || path[0] == 'b' || path[0] == 'B');
-}
-
 ChromatogramDialogRequest MakeRequest(ChromatogramCommandContext& ctx, bool save, int channel) {
   const OverallSettings& o = ctx.overall;
   ChromatogramDialogRequest r;
@@ -79,14 +73,24 @@ bool OpenChromatogramCommand(ChromatogramCommandContext& ctx) {
   const auto reply = Ask(ctx, false, channels.current_channel);
   if (!reply || reply->path.empty()) return false;
   channels.current_channel = reply->channel;
-  TakeReply(ctx, *reply, false);
   Channel& c = channels[reply->channel];
-  if (!OnRemovableDrive(reply->path)) c.data_file = reply->path;
   if (c.running) {
     ctx.chromatograms.host.Warn(LookupString(msg::kRunInProgress));
     return false;
   }
-  if (ReadChromatogram(ctx.chromatograms, reply->channel, reply->path) != kChromRead) return false;
+  // The file's name and the dialog's format choices are taken only with a
+  // file that loaded: a failed open leaves the channel and the method as
+  // they were, so nothing is later saved beside a file that was not ours.
+  OverallSettings& o = ctx.overall;
+  const int32_t ascii = o.ascii_files;
+  const int32_t load_calibration = o.load_calibration_with_data;
+  TakeReply(ctx, *reply, false);
+  if (ReadChromatogram(ctx.chromatograms, reply->channel, reply->path) != kChromRead) {
+    o.ascii_files = ascii;
+    o.load_calibration_with_data = load_calibration;
+    ApplyChromatogramOptions(o, ctx.chromatograms.options);
+    return false;
+  }
   c.data_file = FileNamePart(reply->path);
   ctx.chromatograms.host.RequestRedraw(reply->channel);
   return true;

@@ -49,9 +49,10 @@ struct ChromatogramCommandContext {
   ChromatogramDialog dialog;
 };
 
-// Open: the chosen channel becomes current, the ASCII flag follows the
-// chosen file type, and the file is read unless the channel is running
-// ("Run in progress on this channel"). True when a file was read.
+// Open: the chosen channel becomes current and the file is read unless the
+// channel is running ("Run in progress on this channel"). Only a file that
+// was read changes anything: it becomes the channel's data file, and the
+// ASCII flag follows the chosen file type. True when a file was read.
 bool OpenChromatogramCommand(ChromatogramCommandContext& ctx);
 
 // Save (`always_ask` false) asks for a name only when the default name is

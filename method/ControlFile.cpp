@@ -70,8 +70,12 @@ void DeriveBoardModelWhenMissing(ControlFileContext& ctx) {
   overall.board_model = DeriveBoardModel(model, ctx.channels[0].port_number);
 }
 
+// Where the per-channel files are read from: the data directory, taken from
+// channel_files_dir when it is relative.
 std::string DataDirectory(const ControlFileContext& ctx) {
-  return ctx.method.overall.data_file_path.str();
+  const std::string data = ctx.method.overall.data_file_path.str();
+  if (ctx.channel_files_dir.empty() || IsAbsolutePath(data)) return data;
+  return data.empty() ? ctx.channel_files_dir : JoinPath(ctx.channel_files_dir, data);
 }
 
 void LoadComponents(ControlFileContext& ctx, Channel& channel) {

@@ -73,6 +73,12 @@ struct ControlFileContext {
   std::string program_dir;
   // While a user is logged in the OPERATOR keys are not read.
   bool user_logged_in = false;
+  // The folder that relative per-channel file names (and a relative DATA
+  // FILE PATH) are read from; empty: the working directory, which is the
+  // installation's for the program. The command-line tool sets the control
+  // file's folder, so a method named by path from elsewhere reads its files
+  // as the program started in that folder does.
+  std::string channel_files_dir;
   ControlFileHooks hooks;
 };
 

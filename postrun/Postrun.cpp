@@ -45,12 +45,17 @@ struct Sequence {
   std::string picture_path;
 };
 
-// The method's naming settings as they stand now.
-RunNaming NamingOf(const PostrunContext& ctx) {
-  return RunNaming{ctx.method.overall.data_file_path.str(),
-                   ctx.chromatograms.options.program_dir,
+// The method's naming settings as they stand now, for naming `channel`'s
+// run: the names the other acquiring channels will save under are taken.
+RunNaming NamingOf(const PostrunContext& ctx, int channel) {
+  RunNaming naming{ctx.method.overall.data_file_path.str(),
                    ctx.method.overall.postrun_overwrite_protect != 0,
+                   {},
                    {}};
+  for (int k = 0; k < kChannelCount; ++k)
+    if (k != channel && ctx.channels[k].acquiring)
+      naming.held.push_back(ctx.channels[k].data_file.str());
+  return naming;
 }
 
 int64_t Now(const PostrunContext& ctx) {
@@ -64,7 +69,7 @@ bool QueueReprocessing(const PostrunContext& ctx) {
 }
 
 std::string DataPath(const PostrunContext& ctx, const Channel& c) {
-  return JoinPath(ctx.method.overall.data_file_path.str(), c.data_file.str());
+  return RunFilePath(ctx.method.overall.data_file_path.str(), c.data_file.str());
 }
 
 // Step 2: when the group will restart (or a queue runs), the restart wait
@@ -389,7 +394,7 @@ void RunPostrunAllChannels(PostrunContext& ctx) {
 
 void AssignRunFileName(PostrunContext& ctx, int channel, int run_counter) {
   Channel& c = ctx.channels[channel];
-  const RunNaming naming = NamingOf(ctx);
+  const RunNaming naming = NamingOf(ctx, channel);
   const auto advance = [&] { c.data_file = NextIncrementName(naming, c.data_file.str()); };
   if (c.postrun_use_filename_list && !c.postrun_filename_list.empty()) {
     TakeListedFileName(c, run_counter);
@@ -429,10 +434,10 @@ void InstallPostrunHooks(AcquisitionContext& acquisition, PostrunContext& postru
   };
   hooks.advance_file_name = [&postrun](int k) {
     Channel& c = postrun.channels[k];
-    c.data_file = NextIncrementName(NamingOf(postrun), c.data_file.str());
+    c.data_file = NextIncrementName(NamingOf(postrun, k), c.data_file.str());
   };
   hooks.data_file_exists = [&postrun](int k) {
-    return RunFileExists(NamingOf(postrun), postrun.channels[k].data_file.str());
+    return RunFileExists(NamingOf(postrun, k), postrun.channels[k].data_file.str());
   };
   hooks.overwrite_protect = [&postrun] {
     return postrun.method.overall.postrun_overwrite_protect != 0;

@@ -9,7 +9,9 @@ namespace corv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Name and extension of the file part: the extension starts at the last full
 // stop of the file part.
@@ -45,23 +47,40 @@ std::string CountUp(const std::string& name) {
   return name.substr(0, first) + number;
 }
 
-std::string SearchDir(const RunNaming& naming) {
-  return naming.data_file_path.empty() ? naming.program_dir : naming.data_file_path;
+bool HasExtension(std::string_view name) {
+  return name.size() >= 4 && name[name.size() - 4] == '.';
+}
+
+bool HeldByAnotherChannel(const RunNaming& naming, const std::string& saved) {
+  for (const std::string& other : naming.held)
+    if (!other.empty() && ToNativePath(SavedRunPath(naming.data_file_path, other)) == saved)
+      return true;
+  return false;
 }
 
 }  // namespace
 
+std::string RunFilePath(std::string_view data_file_path, std::string_view name) {
+  return JoinPath(data_file_path, name);
+}
+
+std::string SavedRunPath(std::string_view data_file_path, std::string_view name) {
+  std::string path = RunFilePath(data_file_path, name);
+  if (!HasExtension(path)) path += ".CHR";
+  return path;
+}
+
 bool RunFileExists(const RunNaming& naming, std::string_view name) {
-  const bool bare = FileNamePart(name).size() == name.size();
-  const std::string path = bare ? JoinPath(SearchDir(naming), name) : std::string(name);
+  if (name.empty()) return false;
+  const std::string path = RunFilePath(naming.data_file_path, name);
   const auto exists = [&naming](const std::string& p) {
     const std::string native = ToNativePath(p);
     return naming.exists ? naming.exists(native) : FileExists(native);
   };
   // A name without an extension is saved with ".CHR" added, so that file
   // is the one an overwrite would hit.
-  const bool no_extension = name.size() < 4 || name[name.size() - 4] != '.';
-  return exists(path) || (no_extension && !name.empty() && exists(path + ".CHR"));
+  const std::string saved = SavedRunPath(naming.data_file_path, name);
+  return exists(path) || exists(saved) || HeldByAnotherChannel(naming, ToNativePath(saved));
 }
 
 std::string NextIncrementName(const RunNaming& naming, std::string_view path) {

@@ -6,18 +6,31 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Channel.h"
 
 namespace corv {
 
-// Where names without a directory are looked for, and whether a file exists.
+// Where a run of a given name is saved, and whether that name is taken.
 struct RunNaming {
   std::string data_file_path;  // the method's data directory; may be empty
-  std::string program_dir;     // used when the data directory is empty
   bool overwrite_protect = false;
   std::function<bool(const std::string& path)> exists;  // unset: FileExists
+  // The data files of the other channels that are acquiring: their runs
+  // will be saved under these names, so they are taken as if on disk.
+  std::vector<std::string> held;
 };
+
+// Where post-run saving writes the run `name`: joined to the data directory,
+// or, with that empty, the name itself, which the program resolves from the
+// installation's folder (its working directory). Every existence test of a
+// run's name goes through here, so it looks where the save writes.
+std::string RunFilePath(std::string_view data_file_path, std::string_view name);
+
+// The file the run `name` becomes: RunFilePath with ".CHR" added to a name
+// without an extension.
+std::string SavedRunPath(std::string_view data_file_path, std::string_view name);
 
 // The number at the end of the name counted up: RUN -> RUN01, RUN09 ->
 // RUN10, RUN99 -> RUN100, the extension kept. With overwrite protection this
@@ -25,9 +38,9 @@ struct RunNaming {
 // comes back without one.
 std::string NextIncrementName(const RunNaming& naming, std::string_view path);
 
-// Whether the file `name` exists, a name without a directory looked for in
-// the data directory (or the program's); for a name without an extension,
-// also the name with ".CHR", under which the run would be saved.
+// Whether the name `name` is taken: its file exists where RunFilePath puts
+// it (for a name without an extension, also the name with ".CHR", under
+// which the run would be saved), or another channel holds it.
 bool RunFileExists(const RunNaming& naming, std::string_view name);
 
 // Entry `run_counter` mod n of a list of n names separated by '|' (the only

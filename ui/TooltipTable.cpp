@@ -1,7 +1,8 @@
 #include "ui/TooltipTable.h"
 
-#include <fstream>
+#include <sstream>
 
+#include "core/FileIO.h"
 #include "core/Messages.h"
 
 namespace corv::ui {
@@ -51,8 +52,18 @@ int TooltipTable::Read(std::istream& in) {
 }
 
 int TooltipTable::ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  // Through the bounded reader the other files use: a FIFO, a device or a
+  // folder is refused at once instead of holding start-up or being read for
+  // ever, and each line is cut as it is read.
+  InputFile file;
+  if (!file.Open(path, false)) return 0;
+  std::string text, line;
+  while (file.ReadLine(line, kMaxLine + 1)) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    text += line;
+    text += '\n';
+  }
+  std::istringstream in(text);
   return Read(in);
 }
 

@@ -1,5 +1,7 @@
 #include "app/cli/BatchWorker.h"
 
+#include "app/cli/CliCommand.h"
+
 #include <utility>
 
 #include "core/FileIdentity.h"
@@ -64,6 +66,7 @@ bool BatchWorker::LoadMethod(const std::string& control_file) {
   control_file_ = control_file;
   method_.overall = DefaultOverallSettings(&session_.settings());
   session_.host().Clear();
+  method_ctx_.channel_files_dir = ControlFileFolder(control_file);
   if (!LoadControlFile(method_ctx_, control_file)) return false;
   method_whole_ = session_.host().Messages().empty();
   LoadReportPrecision(method_.reports, &session_.settings());

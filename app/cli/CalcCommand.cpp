@@ -8,6 +8,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/DefaultIntegration.h"
 #include "app/cli/RecordJson.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
@@ -82,6 +83,7 @@ int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err) {
   Channel& c = session.channels()[0];
   Target target;
   if (file) {
+    UseDefaultIntegration(c);
     if (!session.LoadChromatogram(0, *file)) return 1;
     if (const auto components = args.Option("components")) {
       bool ok = false;
@@ -89,7 +91,6 @@ int RunCalc(const CliArgs& args, std::ostream& out, std::ostream& err) {
       if (!ok) return 1;
       c.component_file = FileNamePart(*components);
     }
-    c.integrate = 1;
     Reintegrate(session.channels(), 0, session.integration());
     target = FindTarget(args, c);
   }

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "core/Paths.h"
 #include "method/SettingsKeys.h"
 
 namespace corv::cli {
@@ -26,6 +27,10 @@ std::string EnterInstallation(const CliArgs& args) {
   if (const auto dir = args.Option("dir"); dir && ::chdir(dir->c_str()) != 0)
     throw UsageError{"cannot enter installation directory " + *dir};
   return args.settings_file.empty() ? std::string(settings::kFileName) : args.settings_file;
+}
+
+std::string ControlFileFolder(const std::string& path) {
+  return FileNamePart(path).size() == path.size() ? std::string() : FolderPart(path);
 }
 
 std::string ReadSecretLine(std::ostream& err, const char* prompt) {

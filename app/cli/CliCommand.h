@@ -32,6 +32,11 @@ struct UsageError {
 // the one named by --settings, else MELDRIX.INI there. Returns its path.
 std::string EnterInstallation(const CliArgs& args);
 
+// The folder a control file named by `path` reads its relative per-channel
+// files from (ControlFileContext::channel_files_dir): the file's own folder,
+// as for the program started there; empty for a bare name (the current one).
+std::string ControlFileFolder(const std::string& path);
+
 // One line of standard input without its line end; at a terminal the input
 // is not echoed and `prompt` is shown on `err` first.
 std::string ReadSecretLine(std::ostream& err, const char* prompt = "Password: ");

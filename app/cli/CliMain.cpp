@@ -1,6 +1,7 @@
 // corvantile-cli: the system without windows, for scripts, batch work and tests.
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -220,8 +221,8 @@ const std::vector<CliCommand>& Commands() {
       {"picture",
        "picture FILE OUT.jpg [--method CON] [--width W --height H]",
        "draw a chromatogram as the window does, off screen, and save its plot area as a JPEG;\n"
-       "      the view is W x H pixels (default 1000 x 500); without --method the whole run is "
-       "shown",
+       "      the picture is W x H pixels (default 1000 x 500); without --method the whole run "
+       "is shown",
        {"method", "width", "height"},
        {},
        RunPicture},
@@ -288,6 +289,15 @@ CliArgs ParseArgs(const CliCommand& command, int argc, char** argv) {
   return args;
 }
 
+// A named settings file that cannot be read is refused with the reason, as
+// every other input is: "not found" only for a file that is not there.
+void CheckSettingsFile(const std::string& path) {
+  InputFile file;
+  if (file.Open(path, false)) return;
+  if (file.error() == ENOENT) throw UsageError{"settings file " + path + " not found"};
+  throw UsageError{"settings file " + path + ": " + FileErrorText(file.error())};
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -307,8 +317,7 @@ int Main(int argc, char** argv) {
       }
       // A settings file that is named must be there: its defaults would
       // otherwise stand in for the installation's settings without a word.
-      if (!args.settings_file.empty() && !FileExists(args.settings_file))
-        throw UsageError{"settings file " + args.settings_file + " not found"};
+      if (!args.settings_file.empty()) CheckSettingsFile(args.settings_file);
       return command.run(args, std::cout, std::cerr);
     } catch (const UsageError& e) {
       std::cerr << "corvantile-cli " << name << ": " << e.message << "\n"

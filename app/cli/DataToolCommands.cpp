@@ -7,6 +7,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/DefaultIntegration.h"
 #include "app/cli/RecordJson.h"
 #include "core/FileIdentity.h"
 #include "core/NumberText.h"
@@ -66,8 +67,7 @@ int RunSmooth(const CliArgs& args, std::ostream& out, std::ostream& err) {
   s.iterations = IntOption(args, "iterations", s.iterations);
   if (WritesOverInput(args.positional[1], args.positional[0], "smooth", err)) return 1;
   CliSession session(err, args.settings_file);
-  Channel& c = session.channels()[0];
-  c.integrate = 1;
+  UseDefaultIntegration(session.channels()[0]);
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
   const SmoothOutcome outcome = SmoothChannel(session.channels(), s, session.integration());
   if (outcome.status == SmoothStatus::kRejected) {
@@ -94,7 +94,7 @@ int RunCombine(const CliArgs& args, std::ostream& out, std::ostream& err) {
       WritesOverInput(args.positional[2], args.positional[1], "combine", err))
     return 1;
   CliSession session(err, args.settings_file);
-  session.channels()[0].integrate = 1;
+  UseDefaultIntegration(session.channels()[0]);
   if (!session.LoadChromatogram(0, args.positional[0])) return 1;
   if (!session.LoadChromatogram(1, args.positional[1])) return 1;
   // The host has echoed the reason to standard error.

@@ -1,6 +1,7 @@
 #include "app/cli/FileStation.h"
 
 #include "app/cli/CliLogin.h"
+#include "app/cli/DefaultIntegration.h"
 
 #include "core/ChromatogramFile.h"
 #include "core/NumberText.h"
@@ -42,10 +43,12 @@ FileStation::FileStation(const CliArgs& args, std::ostream& err)
 
 bool FileStation::Open(std::string_view command, const std::optional<std::string>& method,
                        int channel, const std::string& file) {
+  if (method) station_.method_context().channel_files_dir = ControlFileFolder(*method);
   if (method && !station_.LoadMethod(*method, true)) {
     err_ << "corvantile-cli " << command << ": control file " << *method << " could not be read\n";
     return false;
   }
+  if (!method) UseDefaultIntegration(station_.channels()[channel]);
   if (ReadChromatogram(station_.chromatograms(), channel, file) != kChromRead) {
     err_ << "corvantile-cli " << command << ": cannot read " << file << "\n";
     return false;

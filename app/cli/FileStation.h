@@ -22,8 +22,9 @@ class FileStation {
   // Unattended, on the settings file the arguments name (or the installation's).
   FileStation(const CliArgs& args, std::ostream& err);
   Station& station() { return station_; }
-  // Loads `method` when given, then reads `file` into `channel`; false after
-  // saying why, as "corvantile-cli COMMAND: ...".
+  // Loads `method` when given (without one the channel integrates with the
+  // defaults of UseDefaultIntegration), then reads `file` into `channel`;
+  // false after saying why, as "corvantile-cli COMMAND: ...".
   bool Open(std::string_view command, const std::optional<std::string>& method, int channel,
             const std::string& file);
 

@@ -8,6 +8,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
+#include "app/cli/DefaultIntegration.h"
 #include "app/cli/RecordJson.h"
 #include "app/cli/ResultRows.h"
 #include "core/NumberText.h"
@@ -66,10 +67,10 @@ int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err) {
   CliSession session(err, args.settings_file);
   Channel& c = session.channels()[0];
   // Settings first, so that a bad option is reported before any work.
+  UseDefaultIntegration(c);
   c.peak_sensitivity = RealOption(args, "peak-sens", c.peak_sensitivity);
   c.base_sensitivity = RealOption(args, "base-sens", c.base_sensitivity);
   c.area_reject = RealOption(args, "area-reject", c.area_reject);
-  c.integrate = 1;  // the command exists to integrate
   const auto column_list = args.Option("columns");
   const bool with_results = column_list || args.Option("components");
   const std::vector<int> columns =

@@ -98,6 +98,7 @@ int RunMethod(const CliArgs& args, std::ostream& out, std::ostream& err) {
   session.InstallComponentReader(ctx);
 
   const std::string& path = args.positional[0];
+  ctx.channel_files_dir = ControlFileFolder(path);
   if (!LoadControlFile(ctx, path)) return 1;
   const auto save = args.Option("save");
   if (save && (SavesOverAnInput(ctx, path, *save, err) || !SaveControlFile(ctx, *save))) return 1;

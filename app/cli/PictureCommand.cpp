@@ -48,6 +48,7 @@ void FitWindowToRun(Station& station) {
 
 int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (args.positional.size() != 2) throw UsageError{"expected a chromatogram file and a picture"};
+  // The picture's own size: the view around it is larger by its margins.
   const int width = SizeOption(args, "width", 1000);
   const int height = SizeOption(args, "height", 500);
   const auto method = args.Option("method");
@@ -62,8 +63,8 @@ int RunPicture(const CliArgs& args, std::ostream& out, std::ostream& err) {
   char name[] = "corvantile-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  if (!ui::SaveChannelPicture(view::StationViewSources(station), 0, width, height,
-                              args.positional[1])) {
+  if (!ui::SaveChannelPictureOfSize(view::StationViewSources(station), 0, width, height,
+                                    args.positional[1])) {
     err << "corvantile-cli picture: cannot write " << args.positional[1] << "\n";
     return 1;
   }

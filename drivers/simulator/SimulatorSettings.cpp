@@ -1,8 +1,12 @@
 #include "SimulatorSettings.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "acquisition/DriverAbi.h"
 
 namespace corv::sim {
 
@@ -121,6 +125,14 @@ SimulatorSettings LoadSimulatorSettings(const std::string& path) {
 std::string SimulatorSettingsPath(const std::string& library_path) {
   if (const char* env = std::getenv("CORV_SIMULATOR_SETTINGS"); env != nullptr && *env != '\0')
     return env;
+  // The installation's own file, so that a copy of an installation acquires
+  // the signal it was set up with, whichever program runs it.
+  const char* installation = std::getenv(driver_abi::kInstallationDirVariable);
+  if (installation != nullptr && *installation != '\0') {
+    const std::string beside = std::string(installation) + "/simulator.ini";
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0) return beside;
+  }
   return Directory(library_path) + "/simulator.ini";
 }
 

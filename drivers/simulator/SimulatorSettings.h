@@ -25,7 +25,9 @@ struct SimulatorSettings {
 // the file's own directory.
 SimulatorSettings LoadSimulatorSettings(const std::string& path);
 
-// CORV_SIMULATOR_SETTINGS when set, else "simulator.ini" beside `library_path`.
+// CORV_SIMULATOR_SETTINGS when set; else "simulator.ini" in the installation's
+// folder (CORV_INSTALLATION_DIR, set by the program) when there is one; else
+// "simulator.ini" beside `library_path`.
 std::string SimulatorSettingsPath(const std::string& library_path);
 
 // "minutes:height:sigma[:tail]" items separated by ",". Items that do

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "station/InstallationLock.h"
 #include "tests/support/ProgramOutput.h"
@@ -47,9 +48,9 @@ void CopyDemo(const test::TempDir& dir, const std::array<const char*, 2>& times)
 
 std::string Acquire(const test::TempDir& dir, const std::string& arguments, int& status) {
   return ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                        " " CORV_CLI_PATH " acquire --dir " + dir.path() + " " + arguments +
-                        " 2>&1",
-                    status);
+                           " " CORV_CLI_PATH " acquire --dir " + dir.path() + " " + arguments +
+                           " 2>&1",
+                       status);
 }
 
 TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
@@ -68,8 +69,8 @@ TEST(AcquireCommandTest, ShortRunOnTheDemoInstallation) {
   int status = -1;
   const std::string out =
       ProgramOutput("CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") +
-                     " " CORV_CLI_PATH " acquire --json --dir " + dir.path() + " 2>&1",
-                 status);
+                        " " CORV_CLI_PATH " acquire --json --dir " + dir.path() + " 2>&1",
+                    status);
   ASSERT_EQ(status, 0) << out;
   const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
   ASSERT_EQ(doc["runs"].size(), 2u) << out;
@@ -193,6 +194,65 @@ TEST(AcquireCommandTest, SecondRunnerOnOneInstallationIsRefused) {
 
   lock.Release();
   EXPECT_TRUE(second.Acquire(dir.path(), why)) << why;
+}
+
+// With overwrite protection on (the demo's default), each run of the demo
+// keeps the runs before it: the second run's names come from the
+// auto-increment rule, and a name another channel's file or new name holds
+// is passed over. Every run the results log names is on disk.
+TEST(AcquireCommandTest, RepeatedRunsNeverReplaceEarlierRuns) {
+  test::TempDir dir;
+  CopyDemo(dir, {"50", "50"});
+  const std::vector<std::array<const char*, 2>> expected = {
+      {"DEMO1", "DEMO2"},
+      {"DEMO02", "DEMO03"},
+      // DEMO03 is channel 2's earlier run; DEMO04 is channel 1's new name.
+      {"DEMO04", "DEMO05"},
+  };
+  std::vector<std::string> first_run_files;
+  for (const auto& names : expected) {
+    int status = -1;
+    const std::string out = Acquire(dir, "--json", status);
+    ASSERT_EQ(status, 0) << out;
+    const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
+    ASSERT_EQ(doc["runs"].size(), 2u) << out;
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(doc["runs"][k]["data_file"], std::string(names[k]) + ".CHR") << out;
+      EXPECT_EQ(doc["runs"][k]["results_file"], std::string(names[k]) + ".RES") << out;
+    }
+    if (first_run_files.empty())
+      for (const char* name : {"DEMO1.CHR", "DEMO1.RES", "DEMO2.CHR", "DEMO2.RES"})
+        first_run_files.push_back(test::ReadFileBytes(dir.File(name)));
+  }
+  // The first run's files are as the first run wrote them.
+  size_t i = 0;
+  for (const char* name : {"DEMO1.CHR", "DEMO1.RES", "DEMO2.CHR", "DEMO2.RES"})
+    EXPECT_EQ(test::ReadFileBytes(dir.File(name)), first_run_files[i++]) << name;
+  const std::string log = test::ReadFileBytes(dir.File("DEMO.LOG"));
+  for (const auto& names : expected)
+    for (const char* name : names) {
+      EXPECT_TRUE(std::filesystem::exists(dir.File(std::string(name) + ".CHR"))) << name;
+      EXPECT_NE(log.find(std::string(name) + ".CHR\t"), std::string::npos) << name << log;
+    }
+}
+
+// A copy of the demo acquires the signal its own simulator.ini describes,
+// with nothing in the environment naming that file.
+TEST(AcquireCommandTest, SimulatorReadsTheInstallationsSettings) {
+  test::TempDir dir;
+  CopyDemo(dir, {"100", "100"});
+  int status = -1;
+  const std::string out =
+      ProgramOutput("env -u CORV_SIMULATOR_SETTINGS " CORV_CLI_PATH " acquire --json --dir " +
+                        dir.path() + " 2>&1",
+                    status);
+  ASSERT_EQ(status, 0) << out;
+  const auto doc = nlohmann::json::parse(out.substr(out.find('{')));
+  ASSERT_EQ(doc["runs"].size(), 2u) << out;
+  // One peak on channel 1 and none on channel 2, as the copy's file says.
+  EXPECT_EQ(doc["runs"][0]["peaks"].size(), 1u) << out;
+  EXPECT_TRUE(doc["runs"][1]["peaks"].empty()) << out;
+  EXPECT_NE(test::ReadFileBytes(dir.File("simulator.log")).find("init"), std::string::npos);
 }
 
 // Each start-up failure gets its own message and a failing exit status.

@@ -77,6 +77,34 @@ TEST_F(FileInputsTest, InputsThatAreNoFilesAreRefusedWithTheReason) {
   }
 }
 
+// A settings file named with --settings that cannot be read is refused with
+// the system's reason; "not found" is kept for a file that is not there.
+TEST_F(FileInputsTest, SettingsThatAreNoFileAreRefusedWithTheReason) {
+  std::filesystem::create_directory(dir.File("FOLDER.INI"));
+  std::filesystem::create_symlink("LOOP.INI", dir.File("LOOP.INI"));
+  const struct Case {
+    std::string settings;
+    std::string message;
+  } cases[] = {
+      {"FIFO", "settings file FIFO: Not a regular file"},
+      {"/dev/zero", "settings file /dev/zero: Not a regular file"},
+      {"FOLDER.INI", "settings file FOLDER.INI: " + std::string(std::strerror(EISDIR))},
+      {"LOOP.INI", "settings file LOOP.INI: " + std::string(std::strerror(ELOOP))},
+      {"MISSING.INI", "settings file MISSING.INI not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string command = "cd " + dir.path() + " && timeout 30 " + CORV_CLI_PATH +
+                                " info G.CHR --settings " + c.settings + " >/dev/null 2>" +
+                                dir.File("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = test::ReadFileBytes(dir.File("err"));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
+
 TEST_F(FileInputsTest, OutputsAreNeverTheirOwnInputs) {
   const std::string chromatogram = test::ReadFileBytes(dir.File("G.CHR"));
   const ProgramRun convert = Run("convert G.CHR ./G.CHR");

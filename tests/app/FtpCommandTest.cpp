@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "delivery/FtpQueue.h"
-#include "tests/support/ProgramOutput.h"
 #include "tests/delivery/FtpTestServer.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -63,9 +63,9 @@ class FtpCommandTest : public ::testing::Test {
   }
   std::string Cli(const std::string& arguments, int& status) {
     return ProgramOutput("XDG_CONFIG_HOME=" + dir_.File("config") +
-                          " CORV_SIMULATOR_SETTINGS=" + dir_.File("simulator.ini") +
-                          " " CORV_CLI_PATH " " + arguments + " --dir " + inst() + " 2>&1",
-                      status);
+                             " CORV_SIMULATOR_SETTINGS=" + dir_.File("simulator.ini") +
+                             " " CORV_CLI_PATH " " + arguments + " --dir " + inst() + " 2>&1",
+                         status);
   }
   std::string inst() const { return dir_.File("inst"); }
   std::string site_root() const { return dir_.File("site"); }
@@ -98,21 +98,26 @@ TEST_F(FtpCommandTest, RunMadeWhileTheServerIsDownIsDeliveredByTheResend) {
   EXPECT_EQ(test::ReadFileBytes(site_root() + "/NORTH_PLANT_2/DEMO1.CHR"),
             test::ReadFileBytes(inst() + "/DEMO1.CHR"));
 
-  // The next run goes straight to the site, and a receive pass mirrors it.
+  // The next run (under the next name: the first is protected) goes
+  // straight to the site, and a receive pass mirrors both.
   out = Cli("acquire", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("FTP: "), std::string::npos) << out;
   out = Cli("ftp receive --json", status);
   ASSERT_EQ(status, 0) << out;
-  EXPECT_EQ(test::ReadFileBytes(receive() + "/NORTH_PLANT_2/DEMO1.RES"),
-            test::ReadFileBytes(inst() + "/DEMO1.RES"));
-  EXPECT_TRUE(fs::exists(receive() + "/NORTH_PLANT_2/DEMO1.CHR"));
+  for (const char* name : {"DEMO1", "DEMO02"}) {
+    EXPECT_EQ(test::ReadFileBytes(receive() + "/NORTH_PLANT_2/" + name + ".RES"),
+              test::ReadFileBytes(inst() + "/" + name + ".RES"))
+        << name;
+    EXPECT_TRUE(fs::exists(receive() + "/NORTH_PLANT_2/" + name + ".CHR")) << name;
+  }
   // The received results went into the installation's results database,
   // made on first use, under the instrument folder's name.
   out = Cli("db runs --json", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("\"source\": \"NORTH_PLANT_2\""), std::string::npos) << out;
-  EXPECT_EQ(out.find("\"id\": 2"), std::string::npos) << out;  // one run, one import
+  EXPECT_NE(out.find("\"id\": 2"), std::string::npos) << out;  // two runs,
+  EXPECT_EQ(out.find("\"id\": 3"), std::string::npos) << out;  // each imported once
 }
 
 TEST_F(FtpCommandTest, ResendKilledMidwayLeavesTheQueueComplete) {

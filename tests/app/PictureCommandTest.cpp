@@ -30,19 +30,26 @@ std::pair<int, int> JpegSize(const std::string& path) {
   return {0, 0};
 }
 
-TEST(PictureCommandTest, WritesThePlotAreaAsJpegWithoutADisplay) {
-  test::TempDir dir;
-  CliArgs args;
-  args.positional = {test::WriteGaussianRun(dir), dir.File("run.jpg")};
-  args.options = {{"width", "640"}, {"height", "320"}};
-  std::ostringstream out, err;
-  ASSERT_EQ(RunPicture(args, out, err), 0) << err.str();
-  const auto [w, h] = JpegSize(dir.File("run.jpg"));
-  // The plot area lies inside the view, less its margins and header rows.
-  EXPECT_GT(w, 500);
-  EXPECT_LT(w, 640);
-  EXPECT_GT(h, 150);
-  EXPECT_LT(h, 320);
+// --width and --height give the picture's size (the plot area), not the
+// size of the view around it.
+TEST(PictureCommandTest, WritesThePlotAreaAsJpegOfTheAskedSize) {
+  struct Case {
+    const char* width;
+    const char* height;
+    int w, h;
+  } cases[] = {{"640", "320", 640, 320},
+               {"800", "400", 800, 400},
+               {"200", "200", 200, 200},
+               {nullptr, nullptr, 1000, 500}};
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    CliArgs args;
+    args.positional = {test::WriteGaussianRun(dir), dir.File("run.jpg")};
+    if (c.width != nullptr) args.options = {{"width", c.width}, {"height", c.height}};
+    std::ostringstream out, err;
+    ASSERT_EQ(RunPicture(args, out, err), 0) << err.str();
+    EXPECT_EQ(JpegSize(dir.File("run.jpg")), std::make_pair(c.w, c.h)) << c.w << "x" << c.h;
+  }
 }
 
 TEST(PictureCommandTest, RefusesMissingFilesAndOddSizes) {

@@ -14,6 +14,7 @@
 
 namespace corv::cli {
 int RunSignature(const CliArgs& args, std::ostream& out, std::ostream& err);
+int RunIntegrate(const CliArgs& args, std::ostream& out, std::ostream& err);
 
 namespace {
 
@@ -91,6 +92,25 @@ TEST_F(SignatureCommandTest, SavesUnderTheRunsNameInTheWorkingDirectory) {
   std::filesystem::current_path(before);
   ASSERT_EQ(rc, 0) << err.str();
   EXPECT_TRUE(std::filesystem::exists(dir.File("lib/RUN001.CHRSIG")));
+}
+
+// Without --method, signature save integrates as `integrate` does: the peaks
+// it keeps are the peaks `integrate` finds.
+TEST_F(SignatureCommandTest, WithoutAMethodFindsThePeaksIntegrateFinds) {
+  const std::string run = WriteRun(
+      dir, "FIVE.CHR", {{80, 40000}, {180, 90000}, {280, 20000}, {380, 60000}, {480, 30000}});
+  CliArgs args;
+  args.positional = {run};
+  args.settings_file = dir.File("MELDRIX.INI");
+  args.json = true;
+  ASSERT_EQ(RunIntegrate(args, out, err), 0) << err.str();
+  const size_t integrated = nlohmann::json::parse(out.str())["peaks"].size();
+  EXPECT_EQ(integrated, 5u);
+  out.str({});
+  args.positional = {"save", run};
+  args.options = {{"out", dir.File("lib/FIVE.CHRSIG")}};
+  ASSERT_EQ(RunSignature(args, out, err), 0) << err.str();
+  EXPECT_EQ(nlohmann::json::parse(out.str())["peaks"], integrated);
 }
 
 TEST_F(SignatureCommandTest, RunsWithoutPeaksAndUsageErrors) {

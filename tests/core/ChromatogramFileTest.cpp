@@ -176,6 +176,56 @@ TEST_F(ChromatogramFileTest, BadFilesFailWithTheirNotice) {
   EXPECT_EQ(host.Messages().back(), "File " + dir.File("missing.chr") + " not found");
 }
 
+// A file that is not read whole changes nothing in the channel: its run,
+// points, header texts, rate, run length, file name and components stay.
+TEST_F(ChromatogramFileTest, FailedReadLeavesTheChannelAsItWas) {
+  const std::string header = "<TYPE>=CHROM\r\n<LAB NAME>=New\r\n<RATE>=1Hz\r\n<SAMPLE>=X\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not a chromatogram", std::string("\x7F"
+                                         "ELF\x02\x01\x01\0\0\0",
+                                         10)},
+      {"wrong type", "<TYPE>=CONTROL\r\n<SAMPLE>=X\r\n"},
+      {"no size", header + "1\r\n"},
+      {"data shorter than its size", header + "<SIZE>=5\r\n1\r\n2\r\n"},
+      {"bad point line", header + "<SIZE>=2\r\n1\r\n2\r\nIPOINT=1,9,2,2,1,0.5,0.0,0\r\n"},
+      {"bad component section", header + "<SIZE>=2\r\n1,0\r\r\n2,0\r\r\n<TYPE>=COMPONENT\r\n"},
+      {"too large", header + "<SIZE>=60\r\n" + std::string(200, '\n')},
+  };
+  ctx.options.load_calibration_with_data = true;
+  ctx.hooks.read_components = [](InputFile&, Channel& c, const std::string&) {
+    c.components.clear();
+    return false;
+  };
+  const int64_t limit = SampleAllocationLimit();
+  SetSampleAllocationLimit(50);
+  for (const Case& k : cases) {
+    Channel& c = channels[0];
+    FreeSampleBuffer(c);
+    FillChannel(c);
+    c.data_file = "KEEP.CHR";
+    c.run_length = 300;
+    c.components.emplace_back();
+    const std::vector<Sample> samples = c.samples;
+    const std::string path = dir.File("foreign.dat");
+    WriteFileBytes(path, k.bytes);
+    EXPECT_EQ(Read(0, path, true), kChromFailed) << k.name;
+    EXPECT_EQ(c.data_file.str(), "KEEP.CHR") << k.name;
+    EXPECT_EQ(c.lab_name.str(), "Lab") << k.name;
+    EXPECT_EQ(c.sample_name.str(), "S-1") << k.name;
+    EXPECT_EQ(c.rate_hz, 10) << k.name;
+    EXPECT_EQ(c.run_length, 300) << k.name;
+    EXPECT_EQ(c.sample_count, 30) << k.name;
+    EXPECT_EQ(c.samples, samples) << k.name;
+    EXPECT_EQ(c.ipoints.size(), 2u) << k.name;
+    EXPECT_EQ(c.components.size(), 1u) << k.name;
+    c.components.clear();
+  }
+  SetSampleAllocationLimit(limit);
+}
+
 TEST_F(ChromatogramFileTest, HeaderRulesOnLoad) {
   Channel& c = channels[0];
   c.lab_name = "Kept";

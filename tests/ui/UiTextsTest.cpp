@@ -6,10 +6,17 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <QFont>
 #include <QString>
 
 #include "core/Messages.h"
+#include "tests/support/TempDir.h"
 #include "ui/Commands.h"
 #include "ui/DialogRegistry.h"
 #include "ui/MainWindow.h"
@@ -71,6 +78,39 @@ TEST_F(TooltipFileTest, LinesAndKeysAreBounded) {
   Read("Big=" + huge + "\nAfter=ok\n");
   EXPECT_EQ(Tooltips().Find("Big")->size(), TooltipTable::kMaxLine - 4);
   EXPECT_EQ(Tooltips().Find("After"), "ok");
+}
+
+// The file is read as every other file is: what is no regular file (a FIFO
+// nobody writes, an endless device, a folder, a link loop) is refused at
+// once, and a regular file is read. Each read runs in a child process with
+// an alarm, so a read that blocks or never ends fails instead of hanging.
+TEST_F(TooltipFileTest, InputsThatAreNoFilesAreRefusedAtOnce) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.ini"));
+  std::filesystem::create_symlink("loop.ini", dir.File("loop.ini"));
+  test::WriteFileBytes(dir.File("tooltips.ini"), "A=1\r\nB=2\n");
+  struct Case {
+    std::string path;
+    int entries;
+  } cases[] = {{dir.File("fifo.ini"), 0},
+               {"/dev/zero", 0},
+               {dir.File("folder.ini"), 0},
+               {dir.File("loop.ini"), 0},
+               {dir.File("tooltips.ini"), 2}};
+  for (const Case& c : cases) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(20);
+      TooltipTable table;
+      ::_exit(table.ReadFile(c.path));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.path << " did not end (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), c.entries) << c.path;
+  }
 }
 
 TEST_F(TooltipFileTest, ControlTooltipsAndListItemKeys) {

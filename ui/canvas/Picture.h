@@ -23,6 +23,12 @@ QImage RenderView(view::ChromatogramView& view, int width, int height);
 bool SaveChannelPicture(const view::ViewSources& sources, int channel, int width, int height,
                         const std::string& path);
 
+// As SaveChannelPicture, but `width` x `height` is the size of the picture
+// (the plot area): the view is laid out larger by its margins and header
+// rows.
+bool SaveChannelPictureOfSize(const view::ViewSources& sources, int channel, int width, int height,
+                              const std::string& path);
+
 // JPEG through Qt's image writer with its default settings; false when it
 // could not be written.
 bool SaveJpeg(const QImage& image, const std::string& path);
