@@ -1,5 +1,6 @@
 #include "core/IntegrationPoint.h"
 
+#include <atomic>
 #include <iterator>
 #include <tuple>
 
@@ -87,6 +88,36 @@ void PointList::Remove(IntegrationPoint* point) {
   if (point->prev) point->prev->next = point->next;
   if (point->next) point->next->prev = point->prev;
   points_.erase(point->index);
+}
+
+uint64_t PeakList::NewGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
+PeakList& PeakList::operator=(const PeakList& other) {
+  if (this == &other) return *this;
+  peaks_ = other.peaks_;
+  Renew();
+  return *this;
+}
+
+// The records move with the list; both lists are new ones to a holder.
+PeakList::PeakList(PeakList&& other) noexcept : peaks_(std::move(other.peaks_)) {
+  other.Renew();
+}
+
+PeakList& PeakList::operator=(PeakList&& other) noexcept {
+  if (this == &other) return *this;
+  peaks_ = std::move(other.peaks_);
+  Renew();
+  other.Renew();
+  return *this;
+}
+
+void PeakList::Clear() {
+  peaks_.clear();
+  Renew();
 }
 
 PeakRecord& PeakList::Insert(const PeakRecord& record) {

@@ -16,7 +16,9 @@ namespace corv {
 inline constexpr int32_t UNRESOLVED = INT32_MIN;
 // A real quantity that does not exist; anything at or below it counts as none.
 inline constexpr double NO_VALUE = -1e11;
-inline bool IsNoValue(double v) { return v <= NO_VALUE; }
+inline bool IsNoValue(double v) {
+  return v <= NO_VALUE;
+}
 
 // Point kinds; the same codes name the integration modes that produce them.
 enum PointType : int32_t {
@@ -39,15 +41,15 @@ inline bool IsBaselinePointType(int32_t type) {
 struct IntegrationPoint {
   int32_t type = kDrop;
   int32_t index = 0;
-  int32_t value = 0;      // the sample at `index`; 0 for a chromatogram's start point and INTEG ZERO
+  int32_t value = 0;  // the sample at `index`; 0 for a chromatogram's start point and INTEG ZERO
   int32_t baseline = UNRESOLVED;
-  int32_t apex = 0;       // apex sample index of the peak that ends here
-  double area = 0;        // area of the peak ending here (a skimmed rider: above the skim line)
+  int32_t apex = 0;         // apex sample index of the peak that ends here
+  double area = 0;          // area of the peak ending here (a skimmed rider: above the skim line)
   double parent_share = 0;  // skimmed rider only: area credited to the parent peak
   int32_t centroid = 0;
   int32_t share_centroid = 0;
-  int32_t manual = 0;     // set or passed over by a manual edit
-  int32_t inserted = 0;   // inserted by the stay-below-data pass; not saved
+  int32_t manual = 0;    // set or passed over by a manual edit
+  int32_t inserted = 0;  // inserted by the stay-below-data pass; not saved
   IntegrationPoint* next = nullptr;
   IntegrationPoint* prev = nullptr;
 };
@@ -101,19 +103,19 @@ class PointList {
 struct ComponentEntry;
 
 struct PeakRecord {
-  double raw_area = 0;      // as integrated, skimmed riders merged
-  double area = 0;          // reported: raw_area, NO_VALUE or a sum by peak rule
-  double quant_area = 0;    // area less the spike channel's matching peak
+  double raw_area = 0;    // as integrated, skimmed riders merged
+  double area = 0;        // reported: raw_area, NO_VALUE or a sum by peak rule
+  double quant_area = 0;  // area less the spike channel's matching peak
   double area_percent = 0;
-  int32_t apex = 0;         // sample index of the apex
-  int32_t height = 0;       // signal at the apex minus the baseline there, truncated
+  int32_t apex = 0;    // sample index of the apex
+  int32_t height = 0;  // signal at the apex minus the baseline there, truncated
   int32_t start = 0;
   int32_t end = 0;
   int32_t half_left = 0, half_right = 0;            // width points at 50 %
   int32_t tenth_left = 0, tenth_right = 0;          // at 10 %
   int32_t twentieth_left = 0, twentieth_right = 0;  // at 5 %
   int32_t centroid = 0;
-  double measure = -1;      // calibration result after dilution; -1 when none
+  double measure = -1;  // calibration result after dilution; -1 when none
   double norm_percent = 0;
   double amount = 0;
   const ComponentEntry* component = nullptr;
@@ -123,12 +125,38 @@ struct PeakRecord {
   int32_t source_channel = 0;
 };
 
+// A record of a channel's PeakList kept past the moment it was found (an
+// open window, a modal dialog, anything across a nested event loop): it
+// names the record only while the list has not been rebuilt since, and is
+// read back through PeakList::Get.
+struct PeakRef {
+  const PeakRecord* record = nullptr;
+  uint64_t generation = 0;  // 0 is no list's
+  int32_t apex = 0;         // the record's, to find its successor by
+};
+
 // The peak records of a channel, sorted by apex: a new record goes after
 // every record whose apex is less than or equal to its own.
+//
+// Every change that may free records (Clear, RemoveIf, assignment) gives
+// the list a generation no list of the process had before, so that a
+// PeakRef taken earlier no longer resolves. Inserting, appending and
+// changing records in place keep the generation.
 class PeakList {
  public:
+  PeakList() = default;
+  PeakList(const PeakList& other) : peaks_(other.peaks_) {}
+  PeakList& operator=(const PeakList& other);
+  PeakList(PeakList&& other) noexcept;
+  PeakList& operator=(PeakList&& other) noexcept;
+
   PeakRecord& Insert(const PeakRecord& record);
-  void Clear() { peaks_.clear(); }
+  void Clear();
+  template <class Predicate>
+  void RemoveIf(Predicate&& remove) {
+    peaks_.remove_if(std::forward<Predicate>(remove));
+    Renew();
+  }
   size_t size() const { return peaks_.size(); }
   bool empty() const { return peaks_.empty(); }
   PeakRecord* tail() { return peaks_.empty() ? nullptr : &peaks_.back(); }
@@ -136,10 +164,28 @@ class PeakList {
   auto end() { return peaks_.end(); }
   auto begin() const { return peaks_.begin(); }
   auto end() const { return peaks_.end(); }
+  // For changing and adding records; removing them goes through RemoveIf
+  // or Clear, which renew the generation.
   std::list<PeakRecord>& records() { return peaks_; }
 
+  uint64_t generation() const { return generation_; }
+  // `record` (one of this list's, or null) as a reference that survives
+  // only as long as the list is not rebuilt.
+  PeakRef Ref(const PeakRecord* record) const {
+    return {record, generation_, record != nullptr ? record->apex : 0};
+  }
+  // The record `ref` names, or null once the list was rebuilt after it was
+  // taken (or `ref` is empty).
+  const PeakRecord* Get(const PeakRef& ref) const {
+    return ref.generation == generation_ ? ref.record : nullptr;
+  }
+
  private:
+  static uint64_t NewGeneration();
+  void Renew() { generation_ = NewGeneration(); }
+
   std::list<PeakRecord> peaks_;
+  uint64_t generation_ = NewGeneration();
 };
 
 }  // namespace corv

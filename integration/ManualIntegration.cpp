@@ -53,15 +53,14 @@ void Redraw(const IntegrationContext& context, int channel) {
 
 // The channel's own records whose apex lies strictly between `from` and `to`.
 void RemoveRecordsBetween(Channel& c, int32_t from, int32_t to) {
-  c.peak_results.records().remove_if(
+  c.peak_results.RemoveIf(
       [&](const PeakRecord& r) { return !r.merged && r.apex > from && r.apex < to; });
 }
 
 // Unlinks `p`, together with the record of the peak that ended at it.
 void DeletePoint(Channel& c, IntegrationPoint* p) {
   const int32_t index = p->index;
-  c.peak_results.records().remove_if(
-      [&](const PeakRecord& r) { return !r.merged && r.end == index; });
+  c.peak_results.RemoveIf([&](const PeakRecord& r) { return !r.merged && r.end == index; });
   if (c.last_real_ipoint == p) c.last_real_ipoint = nullptr;
   if (c.ipoints_tail == p) c.ipoints_tail = nullptr;
   c.ipoints.Remove(p);

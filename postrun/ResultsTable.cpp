@@ -12,6 +12,26 @@ std::vector<ResultRow> TableRows(const ResultsContext& ctx, int channel) {
   return rows;
 }
 
+namespace {
+
+bool InSomeTable(const ChannelTable& channels, const ComponentEntry* component) {
+  for (int k = 0; k < kChannelCount; ++k)
+    for (const ComponentEntry& row : channels[k].components)
+      if (&row == component) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RowsCurrent(const ChannelTable& channels, int channel, uint64_t generation,
+                 const std::vector<ResultRow>& rows) {
+  if (channel < 0 || channel >= kChannelCount) return false;
+  if (channels[channel].peak_results.generation() != generation) return false;
+  return std::all_of(rows.begin(), rows.end(), [&](const ResultRow& row) {
+    return row.component == nullptr || InSomeTable(channels, row.component);
+  });
+}
+
 std::vector<TableColumn> TableColumns(const ResultsContext& ctx, int channel) {
   const ReportSettings& report = ReportFor(ctx, channel);
   const bool gradient = ctx.channels[channel].temperature_type == 2;

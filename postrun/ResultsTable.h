@@ -22,6 +22,14 @@ struct TableColumn {
 // time, then rows merged from other channels by channel number and time.
 std::vector<ResultRow> TableRows(const ResultsContext& ctx, int channel);
 
+// Whether rows built from the channel's records when its peak list had
+// `generation` may still be read: the peaks were not rebuilt since, and
+// every component the rows name is still in one of the six tables (a
+// component removed or a method loaded without a results pass leaves rows
+// naming freed components). Nothing the rows point at is read.
+bool RowsCurrent(const ChannelTable& channels, int channel, uint64_t generation,
+                 const std::vector<ResultRow>& rows);
+
 // One entry per column of the channel's report field list, in list order.
 std::vector<TableColumn> TableColumns(const ResultsContext& ctx, int channel);
 

@@ -1,6 +1,7 @@
 #include "quant/CalibrationRecalibrate.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/Paths.h"
 #include "quant/CalibrationFile.h"
@@ -76,8 +77,12 @@ int RecalibrateChannel(const CalibrationContext& ctx, Channel& channel, int leve
     if (!answer || *answer < 0) return 0;
     level = *answer;
   }
+  // A file notice while a level is saved runs the ticks on the desktop,
+  // whose re-integration of a running channel frees its records: walk the
+  // records as they were when the levels were asked for.
+  const std::vector<PeakRecord> records(channel.peak_results.begin(), channel.peak_results.end());
   int count = 0;
-  for (const PeakRecord& r : channel.peak_results) {
+  for (const PeakRecord& r : records) {
     if (IsNoValue(r.quant_area)) continue;
     ComponentEntry* c = OwnRow(channel, r.component);
     if (c == nullptr) continue;

@@ -66,7 +66,8 @@ inline constexpr int kSaveTitle = 19786;
 inline constexpr int kFilter = 19787;
 inline constexpr int kLevelTitle = 19788;  // "Recalibration level"
 inline constexpr int kAddLevel = 19789;
-inline constexpr int kLevelInfo = 19790;   // "%s   %.3f min   %.3f"
+inline constexpr int kLevelInfo = 19790;  // "%s   %.3f min   %.3f"
+inline constexpr int kPeakGone = 19791;   // the peak is no longer in the results
 }  // namespace ktext
 
 void RegisterCalibrationTexts() {
@@ -106,6 +107,8 @@ void RegisterCalibrationTexts() {
         {ktext::kLevelTitle, "Recalibration level", "重新校准级别"},
         {ktext::kAddLevel, "Add level", "添加级别"},
         {ktext::kLevelInfo, "%s   %.3f min   %.3f", "%s   %.3f 分钟   %.3f"},
+        {ktext::kPeakGone, "The component has no peak in the results now",
+         "该组分在当前结果中已无峰"},
     });
     return true;
   }();
@@ -271,7 +274,7 @@ std::string Fmt(double v, int decimals, char point) {
 // --- Calibration dialog ------------------------------------------------------
 
 CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEntry& component,
-                                     const PeakRecord* peak, int level, QWidget* parent)
+                                     PeakRef peak, int level, QWidget* parent)
     : QDialog(parent),
       station_(station),
       channel_(channel),
@@ -370,9 +373,10 @@ CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEnt
       [this](QImage& image) {
         QtCanvas canvas(image);
         std::optional<std::pair<double, double>> pending;
-        if (peak_ != nullptr && accept_new_ != nullptr && accept_new_->isEnabled() && level_ >= 0 &&
-            level_ < kCalibrationLevels)
-          pending = {{LevelAmount(component_.calibration, level_, Scale()), PeakResponse(*peak_)}};
+        const PeakRecord* peak =
+            accept_new_ != nullptr && accept_new_->isEnabled() ? Peak() : nullptr;
+        if (peak != nullptr && level_ >= 0 && level_ < kCalibrationLevels)
+          pending = {{LevelAmount(component_.calibration, level_, Scale()), PeakResponse(*peak)}};
         DrawCalibrationGraph(canvas, {0, 0, image.width(), image.height()}, component_.calibration,
                              Scale(), pending);
       },
@@ -391,7 +395,7 @@ CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEnt
   };
   add(ktext::kStatistics, 1100, &CalibrationDialog::ShowStatistics);
   accept_new_ = add(ktext::kAcceptNew, 1101, &CalibrationDialog::AcceptNew);
-  accept_new_->setEnabled(peak_ != nullptr && level_ >= 0 && level_ < kCalibrationLevels);
+  accept_new_->setEnabled(peak_.record != nullptr && level_ >= 0 && level_ < kCalibrationLevels);
   add(ktext::kMethod, 1102, &CalibrationDialog::ChooseMethod);
   add(text::kLoad, 1103, &CalibrationDialog::Load);
   add(text::kSave, 1104, &CalibrationDialog::Save);
@@ -404,6 +408,22 @@ CalibrationDialog::CalibrationDialog(Station& station, int channel, ComponentEnt
   layout->addLayout(buttons);
   ShowGrid();
   Focus();
+}
+
+const PeakRecord* CalibrationDialog::Peak() {
+  const PeakList& peaks = station_.channels()[channel_].peak_results;
+  if (peak_.record == nullptr) return nullptr;
+  if (const PeakRecord* same = peaks.Get(peak_)) return same;
+  const PeakRecord* nearest = nullptr;
+  const int32_t apex = peak_.apex;
+  for (const PeakRecord& r : peaks) {
+    if (r.component != &component_ || IsNoValue(r.quant_area)) continue;
+    if (nearest == nullptr || std::abs(r.apex - apex) < std::abs(nearest->apex - apex))
+      nearest = &r;
+  }
+  // With none, the apex stays for a later rebuild that has the peak again.
+  if (nearest != nullptr) peak_ = peaks.Ref(nearest);
+  return nearest;
 }
 
 AmountScale CalibrationDialog::Scale() const {
@@ -532,10 +552,16 @@ void CalibrationDialog::ChooseMethod() {
 }
 
 void CalibrationDialog::AcceptNew() {
-  if (peak_ == nullptr) return;
-  Recalibrate(station_.calibration(), component_, peak_, level_, true, false,
-              station_.channels()[channel_]);
+  const PeakRecord* peak = Peak();
   accept_new_->setEnabled(false);
+  if (peak == nullptr) {
+    // The run's re-integration left the component without a peak.
+    station_.host().Warn(LookupString(ktext::kPeakGone));
+    ShowGrid();
+    return;
+  }
+  Recalibrate(station_.calibration(), component_, peak, level_, true, false,
+              station_.channels()[channel_]);
   ShowGrid();
   Focus();
 }
@@ -708,7 +734,7 @@ std::optional<int> RecalibrationLevelDialog::Level() const {
 // --- Entry points ------------------------------------------------------------
 
 bool CalibrateComponent(QWidget* parent, Station& station, int channel, ComponentEntry& component) {
-  CalibrationDialog dialog(station, channel, component, nullptr, -1, parent);
+  CalibrationDialog dialog(station, channel, component, PeakRef{}, -1, parent);
   ExecDialog(&dialog, "Calibration");
   return true;
 }
@@ -738,7 +764,8 @@ bool CalibratePeak(QWidget* parent, Station& station, int channel, int component
   }
   BuildPeakResults(station.channels(), channel, station.integration());
   peak = FirstValuedRecord(c, component);
-  CalibrationDialog dialog(station, channel, component, peak, *level.Level(), parent);
+  CalibrationDialog dialog(station, channel, component, c.peak_results.Ref(peak), *level.Level(),
+                           parent);
   ExecDialog(&dialog, "Calibration");
   BuildPeakResults(station.channels(), channel, station.integration());
   station.host().RequestRedraw(channel);

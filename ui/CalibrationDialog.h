@@ -48,10 +48,13 @@ void DrawCalibrationGraph(view::Canvas& canvas, const view::Rect& area,
 // "Calibration - channel %d / %s".
 class CalibrationDialog : public QDialog {
  public:
-  // `peak` (may be null) is the record Accept new takes its response from,
-  // at storage level `level`.
-  CalibrationDialog(Station& station, int channel, ComponentEntry& component,
-                    const PeakRecord* peak, int level, QWidget* parent = nullptr);
+  // `peak` (may be empty), one of the channel's records, is the record
+  // Accept new takes its response from, at storage level `level`. Ticks run
+  // while the dialog is open: when the channel's peaks are rebuilt, the
+  // component's valued record nearest the peak's apex takes its place, and
+  // with none Accept new stores nothing.
+  CalibrationDialog(Station& station, int channel, ComponentEntry& component, PeakRef peak,
+                    int level, QWidget* parent = nullptr);
 
   // The field of display row `row` (0..6, 7 the "?" row) and column
   // (0 Injected, 1 Area/height, 2 Previous#1, 3 Previous#2, 4 W).
@@ -88,6 +91,8 @@ class CalibrationDialog : public QDialog {
 
  private:
   void ShowGrid();
+  // The peak of now (see the constructor), or null.
+  const PeakRecord* Peak();
   void Refit(bool show_messages);
   void Focus();
   AmountScale Scale() const;
@@ -95,7 +100,7 @@ class CalibrationDialog : public QDialog {
   Station& station_;
   int channel_;
   ComponentEntry& component_;
-  const PeakRecord* peak_;
+  PeakRef peak_;
   int level_;
   char decimal_point_;
   std::array<std::array<QLineEdit*, 5>, 8> cells_{};

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
+#include <limits>
 
 #include "core/Messages.h"
 #include "integration/PeakResults.h"
@@ -288,14 +290,50 @@ ReportSettings& ResultsWindow::Report(int channel) {
   return station_.method().reports[static_cast<size_t>(k)];
 }
 
-void ResultsWindow::Quantitate() {
+void ResultsWindow::ForgetRows() {
   rows_.clear();
+  keys_.clear();
+}
+
+bool ResultsWindow::RowsCurrent() const {
+  return corv::RowsCurrent(station_.channels(), shown_channel_, rows_generation_, rows_);
+}
+
+int ResultsWindow::Relocate(const RowKey& key) const {
+  int best = -1;
+  int64_t distance = std::numeric_limits<int64_t>::max();
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const RowKey& k = keys_[i];
+    if (k.identified != key.identified || k.component != key.component || k.number != key.number)
+      continue;
+    const int64_t d = std::abs(int64_t{k.apex} - key.apex);
+    if (d < distance) {
+      best = static_cast<int>(i);
+      distance = d;
+    }
+  }
+  return best;
+}
+
+void ResultsWindow::Quantitate() {
+  ForgetRows();
   BuildPeakResults(station_.channels(), shown_channel_, station_.integration());
 }
 
 void ResultsWindow::Fill(int channel) {
   const ResultsContext& ctx = station_.results();
   rows_ = TableRows(ctx, channel);
+  rows_generation_ = station_.channels()[channel].peak_results.generation();
+  keys_.clear();
+  for (const ResultRow& row : rows_) {
+    RowKey& key = keys_.emplace_back();
+    key.identified = row.component != nullptr;
+    if (key.identified) {
+      key.component = row.component->name.str();
+      key.number = row.component->number;
+    }
+    key.apex = row.record != nullptr ? row.record->apex : -1;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   table_->clear();
   const std::vector<TableColumn> columns = TableColumns(ctx, channel);
@@ -370,7 +408,7 @@ void ResultsWindow::StoreFilters(int channel) {
 void ResultsWindow::ChannelChosen(int index) {
   if (opening_ || index < 0 || index >= kChannelCount || index == shown_channel_) return;
   StoreFilters(shown_channel_);
-  rows_.clear();
+  ForgetRows();
   shown_channel_ = index;
   station_.method().overall.print_channel = index;
   ShowWeights();
@@ -381,7 +419,7 @@ void ResultsWindow::ChannelChosen(int index) {
 
 void ResultsWindow::FilterClicked() {
   if (opening_) return;
-  rows_.clear();
+  ForgetRows();
   StoreFilters(shown_channel_);
   Quantitate();
   Fill(shown_channel_);
@@ -394,7 +432,7 @@ void ResultsWindow::WeightEdited(int id) {
   double value = 0;
   if (!ReadField(S(box->text().left(kWeightChars)), DialogDecimalPoint(), value)) return;
   if (value == weight) return;
-  rows_.clear();
+  ForgetRows();
   weight = value;
   Quantitate();
   Fill(shown_channel_);
@@ -446,7 +484,7 @@ void ResultsWindow::Save(bool unattended_form) {
 }
 
 void ResultsWindow::Integration() {
-  rows_.clear();
+  ForgetRows();
   EditIntegration(this, station_, shown_channel_);
   ShowWeights();
   Quantitate();
@@ -461,9 +499,19 @@ void ResultsWindow::Changed() {
 }
 
 void ResultsWindow::Calibrate() {
-  const int line =
+  int line =
       table_->currentItem() != nullptr ? table_->indexOfTopLevelItem(table_->currentItem()) : -1;
   if (line < 0 || line >= static_cast<int>(rows_.size())) return;
+  if (!RowsCurrent()) {
+    // The peaks were rebuilt under the table (a re-integration, a run's
+    // minute, a component deleted): show the results of now and take the
+    // same row there, if there still is one.
+    const RowKey key = keys_[static_cast<size_t>(line)];
+    Refresh();
+    line = Relocate(key);
+    if (line < 0) return;
+    table_->setCurrentItem(table_->topLevelItem(line));
+  }
   const ResultRow row = rows_[static_cast<size_t>(line)];
   Channel& c = station_.channels()[shown_channel_];
   if (row.record == nullptr) {
@@ -475,12 +523,16 @@ void ResultsWindow::Calibrate() {
     station_.host().Warn(LookupString(rtext::kNoComponent));
     return;
   }
+  // The dialogs' loops run the ticks: the calibration dialog finds the
+  // peak again when the run re-integrates meanwhile.
+  const PeakRef peak = c.peak_results.Ref(row.record);
   RecalibrationLevelDialog level(component, LevelDialogName(c, *component), row.record, c.rate_hz,
                                  this);
   if (ExecDialog(&level, "RecalibrationLevel") != QDialog::Accepted || !level.Level()) return;
-  CalibrationDialog dialog(station_, shown_channel_, *component, row.record, *level.Level(), this);
+  if (TableRow(c, component) == nullptr) return Changed();
+  CalibrationDialog dialog(station_, shown_channel_, *component, peak, *level.Level(), this);
   ExecDialog(&dialog, "Calibration");
-  rows_.clear();
+  ForgetRows();
   Changed();
 }
 
@@ -491,7 +543,7 @@ void ResultsWindow::CalibrateAll() {
     if (ExecDialog(&level, "RecalibrationLevel") != QDialog::Accepted) return std::nullopt;
     return level.Level();
   };
-  rows_.clear();
+  ForgetRows();
   RecalibrateChannel(station_.calibration(), c, -1, ask);
   Changed();
 }
@@ -499,12 +551,15 @@ void ResultsWindow::CalibrateAll() {
 void ResultsWindow::Format() {
   const int index = station_.method().overall.print_use_channel_1 ? 0 : shown_channel_;
   if (!EditResultsFormat(this, Report(shown_channel_), &station_.settings(), index)) return;
-  rows_.clear();
+  ForgetRows();
   Fill(shown_channel_);
 }
 
 // The DDE link record and data mode come with the copy_link hook.
 void ResultsWindow::Copy() {
+  // Rows of peaks rebuilt since the fill are refreshed first: the copy is
+  // the results of now, as the table then shows them.
+  if (!RowsCurrent()) Refresh();
   const std::string text = ResultsTableText(station_.results(), shown_channel_, rows_,
                                             SpareLines(station_, "ResultSpareLines", 10));
   QApplication::clipboard()->setText(Q(text));
@@ -539,7 +594,7 @@ void ResultsWindow::CloseWindow() {
   if (closing_) return;
   closing_ = true;
   StoreFilters(shown_channel_);
-  rows_.clear();
+  ForgetRows();
   hide();
   if (on_closed) on_closed();
 }

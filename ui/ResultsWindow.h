@@ -86,8 +86,11 @@ class ResultsWindow : public QDialog {
   void CloseWindow();
 
   int channel() const;
-  // The rows of the last fill, in table order (empty once freed).
+  // The rows of the last fill, in table order (empty once freed). They name
+  // peak records and components: read them only while RowsCurrent().
   const std::vector<ResultRow>& rows() const { return rows_; }
+  // Whether the channel's peaks are still those the rows were built from.
+  bool RowsCurrent() const;
   QTreeWidget* table() const { return table_; }
   QComboBox* channel_list() const { return channels_; }
   QCheckBox* recognized() const { return recognized_; }
@@ -111,7 +114,19 @@ class ResultsWindow : public QDialog {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // What names a row by value, so that a selection can be found again in
+  // the rows of a rebuild.
+  struct RowKey {
+    bool identified = false;
+    std::string component;
+    int32_t number = 0;
+    int32_t apex = -1;  // -1: an undetected component
+  };
+
   void BuildControls();
+  void ForgetRows();
+  // The line of the fresh rows that shows what `key` named, or -1.
+  int Relocate(const RowKey& key) const;
   ReportSettings& Report(int channel);
   void Quantitate();
   void ShowChannelSettings();
@@ -134,6 +149,8 @@ class ResultsWindow : public QDialog {
 
   Station& station_;
   std::vector<ResultRow> rows_;
+  std::vector<RowKey> keys_;      // one per row
+  uint64_t rows_generation_ = 0;  // of the peak list the rows point into
   int shown_channel_ = 0;
   bool opening_ = true;  // notifications of the controls are ignored
   bool closing_ = false;

@@ -172,6 +172,37 @@ TEST_F(RecalibrateTest, ChannelByLevelAndDescending) {
   EXPECT_EQ(short_down.calibration.levels[1].response, 13);
 }
 
+// A calibration file that cannot be written shows its notice, and the
+// desktop's notice runs the ticks: the running channel's re-integration
+// frees the records the recalibration walks.
+TEST_F(RecalibrateTest, ChannelGoesOnWhenItsPeaksAreRebuiltDuringANotice) {
+  struct RebuildingHost : HeadlessHost {
+    explicit RebuildingHost(Channel& c) : channel(c) {}
+    Answer Notice(const std::string& text, int seconds) override {
+      ++notices;
+      channel.peak_results.Clear();
+      return HeadlessHost::Notice(text, seconds);
+    }
+    Channel& channel;
+    int notices = 0;
+  };
+  RebuildingHost rebuilding(f.ch());
+  const CalibrationContext unwritable{
+      .quant = f.ctx, .host = rebuilding, .default_dir = dir.File("missing"), .now = [] {
+        return int64_t{1};
+      }};
+  ComponentEntry& first = Row(1, 1000);
+  ComponentEntry& second = Row(2, 3000);
+  first.calibration_file = "FIRST.CAL";
+  second.calibration_file = "SECOND.CAL";
+  f.AddPeak(90, 11, &first);
+  f.AddPeak(210, 12, &second);
+  EXPECT_EQ(RecalibrateChannel(unwritable, f.ch(), 0), 2);
+  EXPECT_EQ(rebuilding.notices, 2);
+  EXPECT_EQ(first.calibration.levels[0].response, 11);
+  EXPECT_EQ(second.calibration.levels[0].response, 12);
+}
+
 TEST_F(RecalibrateTest, ChannelLevelAskedForWhenNotGiven) {
   ComponentEntry& c = Row(1, 1000);
   f.AddPeak(90, 11, &c);

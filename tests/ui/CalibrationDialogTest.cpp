@@ -15,10 +15,12 @@
 
 #include "platform/Clock.h"
 #include "quant/CalibrationContext.h"
+#include "quant/CalibrationRecalibrate.h"
 #include "quant/ComponentTable.h"
 #include "quant/CurveFitMethods.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/RunningPeaks.h"
 #include "ui/QtHost.h"
 
 namespace corv::ui {
@@ -49,7 +51,7 @@ class CalibrationDialogTest : public ::testing::Test {
 };
 
 TEST_F(CalibrationDialogTest, EditableCellsFollowHistoryUseAndMethod) {
-  CalibrationDialog d(station, 0, *component, nullptr, -1);
+  CalibrationDialog d(station, 0, *component, PeakRef{}, -1);
   EXPECT_EQ(d.windowTitle(), "Calibration - channel 1 / Lactose");
   EXPECT_EQ(d.last_calibrated()->text(), "N/A");
   // Three levels in use and the next one are open; history 0 keeps the
@@ -74,7 +76,7 @@ TEST_F(CalibrationDialogTest, EditableCellsFollowHistoryUseAndMethod) {
 }
 
 TEST_F(CalibrationDialogTest, DescendingShowsReversedAndStoresAscending) {
-  CalibrationDialog d(station, 0, *component, nullptr, -1);
+  CalibrationDialog d(station, 0, *component, PeakRef{}, -1);
   d.descending()->setChecked(true);
   EXPECT_EQ(d.cell(0, 0)->text(), "4.0000");
   EXPECT_EQ(d.cell(2, 0)->text(), "1.0000");
@@ -92,7 +94,7 @@ TEST_F(CalibrationDialogTest, DescendingShowsReversedAndStoresAscending) {
 }
 
 TEST_F(CalibrationDialogTest, ConversionRowAndFocusOnTheBreak) {
-  CalibrationDialog d(station, 0, *component, nullptr, -1);
+  CalibrationDialog d(station, 0, *component, PeakRef{}, -1);
   d.show();
   // Curve through the levels: about 97.4 per unit.
   d.cell(7, 0)->setText("2");
@@ -118,12 +120,14 @@ TEST_F(CalibrationDialogTest, AcceptNewStoresThePeakOnceAndLevelsNeverLeaveRange
   PeakRecord peak;
   peak.quant_area = peak.area = peak.raw_area = 500;
   peak.component = component;
-  CalibrationDialog d(station, 0, *component, &peak, 3, nullptr);
+  CalibrationDialog d(station, 0, *component, station.channels()[0].peak_results.Ref(&peak), 3,
+                      nullptr);
   ASSERT_TRUE(d.accept_new()->isEnabled());
   d.accept_new()->click();
   EXPECT_FALSE(d.accept_new()->isEnabled());
   EXPECT_DOUBLE_EQ(component->calibration.levels[3].response, 500);
-  CalibrationDialog outside(station, 0, *component, &peak, 7, nullptr);
+  CalibrationDialog outside(station, 0, *component, station.channels()[0].peak_results.Ref(&peak),
+                            7, nullptr);
   EXPECT_FALSE(outside.accept_new()->isEnabled());
 
   // The level dialog offers "Add level" above the highest response.
@@ -135,6 +139,59 @@ TEST_F(CalibrationDialogTest, AcceptNewStoresThePeakOnceAndLevelsNeverLeaveRange
   EXPECT_FALSE(level.button(4)->isEnabled());
   level.add_level()->click();
   EXPECT_EQ(level.Level(), 3);
+}
+
+// The view's "Calibrate..." during a run: the minute's re-integration frees
+// the peak while the calibration dialog is modal. Accept new then takes the
+// component's peak of now, or nothing when the run no longer has one.
+TEST(CalibrationDuringRunTest, AcceptNewTakesThePeakOfNowOrNothing) {
+  struct Case {
+    const char* name;
+    double heights;  // of the peaks acquired again before the tick
+    bool calibrated;
+  };
+  const Case cases[] = {{"peak grown", 2.0, true}, {"peak gone", 0.0, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::RunningStation f;
+    ASSERT_TRUE(f.started);
+    Channel& c = f.channel();
+    bool enabled_after = true;
+    int calibrations = 0;
+    test::ModalDriver driver([&](QDialog& d) {
+      if (auto* level = dynamic_cast<RecalibrationLevelDialog*>(&d)) {
+        level->accept();
+        return false;
+      }
+      auto* dialog = dynamic_cast<CalibrationDialog*>(&d);
+      if (dialog == nullptr) {
+        d.reject();
+        return false;
+      }
+      ++calibrations;
+      test::WritePeaks(c, k.heights);
+      test::TickReintegration(*f.station, f.clock);
+      dialog->graph()->repaint();
+      dialog->accept_new()->click();
+      enabled_after = dialog->accept_new()->isEnabled();
+      dialog->accept();
+      return true;
+    });
+    ASSERT_TRUE(CalibratePeak(nullptr, *f.station, 0, 0));
+    ASSERT_EQ(calibrations, 1);
+    EXPECT_FALSE(enabled_after);
+    const ComponentEntry& methane = *f.Component("Methane");
+    const PeakRecord* now = FirstValuedRecord(c, methane);
+    if (k.calibrated) {
+      ASSERT_NE(now, nullptr);
+      EXPECT_DOUBLE_EQ(methane.calibration.levels[0].response, PeakResponse(*now));
+    } else {
+      EXPECT_EQ(now, nullptr);
+      EXPECT_EQ(methane.calibration.levels[0].response, 0);
+      ASSERT_FALSE(f.messages.empty());
+      EXPECT_EQ(f.messages.back(), "The component has no peak in the results now");
+    }
+  }
 }
 
 }  // namespace

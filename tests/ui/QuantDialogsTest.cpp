@@ -104,7 +104,7 @@ TEST_F(QuantDialogsTest, StatisticsDialogShowsAndCopiesTheFit) {
 }
 
 TEST_F(QuantDialogsTest, TypeDialogStoresEachOfTheEightMethods) {
-  CalibrationDialog calibration(station, 0, *component, nullptr, -1);
+  CalibrationDialog calibration(station, 0, *component, PeakRef{}, -1);
   EXPECT_TRUE(calibration.findChild<QPushButton*>("button1100")->isEnabled());  // Statistics...
   EXPECT_TRUE(calibration.findChild<QPushButton*>("button1102")->isEnabled());  // Method...
   for (int method = 0; method < kFitMethodCount; ++method) {

@@ -92,7 +92,7 @@ TEST(QuantScreens, DISABLED_Pictures) {
   AlarmDialog alarm(methane, DialogDecimalPoint());
   alarm.show();
   alarm.grab().save(dir + "Alarm.png");
-  CalibrationDialog demo(station, 0, methane, nullptr, -1);
+  CalibrationDialog demo(station, 0, methane, PeakRef{}, -1);
   demo.show();
   demo.grab().save(dir + "CalibrationDemo.png");
 
@@ -115,11 +115,11 @@ TEST(QuantScreens, DISABLED_Pictures) {
   peak.quant_area = peak.area = peak.raw_area = LactoseArea(real + "8.csv");
   peak.apex = 13560 * c.rate_hz * 60 / 1000;
   peak.component = &row;
-  CalibrationDialog cal(station, 0, row, &peak, 4);
+  CalibrationDialog cal(station, 0, row, station.channels()[0].peak_results.Ref(&peak), 4);
   cal.show();
   cal.grab().save(dir + "CalibrationLactose.png");
   row.calibration.loglog = 1;
-  CalibrationDialog log(station, 0, row, nullptr, -1);
+  CalibrationDialog log(station, 0, row, PeakRef{}, -1);
   log.descending()->setChecked(true);
   log.show();
   log.grab().save(dir + "CalibrationLactoseLogDescending.png");

@@ -20,16 +20,21 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "integration/Reintegrate.h"
 #include "method/SettingsFile.h"
 #include "method/SettingsKeys.h"
 #include "platform/Clock.h"
 #include "postrun/ResultsTable.h"
+#include "quant/CalibrationLevels.h"
+#include "quant/CalibrationRecalibrate.h"
 #include "quant/ResultColumn.h"
 #include "station/Station.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/RunningPeaks.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/CalibrationDialog.h"
 #include "ui/ChromatogramViewWidget.h"
 #include "ui/FormatDialog.h"
 #include "ui/MainWindow.h"
@@ -228,6 +233,121 @@ TEST_F(ResultsWindowTest, CopyPutsTheTableAndTheLogOnTheClipboard) {
   w.RunButton(results_id::kCopyLog);
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("RUN1.CHR\t"));
   EXPECT_EQ(links, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+}
+
+// The ways channel 1's peak records are freed and made again while the
+// window shows them: round 0 and round 1 rebuild them twice in a row.
+struct Rebuild {
+  const char* name;
+  std::function<void(test::RunningStation&, int round)> run;
+  bool methane_stays;
+};
+
+const Rebuild kRebuilds[] = {
+    {"re-integration (Enter, the view's refresh)",
+     [](test::RunningStation& f, int round) {
+       test::WritePeaks(f.channel(), 1.5 + round);
+       Reintegrate(f.station->channels(), 0, f.station->integration());
+     },
+     true},
+    {"the running channel's re-integration on the tick",
+     [](test::RunningStation& f, int round) {
+       test::WritePeaks(f.channel(), 1.5 + round);
+       test::TickReintegration(*f.station, f.clock);
+     },
+     true},
+    {"a component deleted from the view",
+     [](test::RunningStation& f, int round) {
+       ChromatogramViewWidget view(*f.station, f.host);
+       view.RunPopupItem(5002, {0, f.Component(round == 0 ? "Propane" : "Methane"), 0, 0});
+     },
+     false},
+};
+
+// Accepts the level dialog at its preset level and takes the peak in the
+// calibration dialog; any other box is refused and counted.
+class CalibrationAnswers {
+ public:
+  explicit CalibrationAnswers(std::function<void()> inside_level = {})
+      : driver_([this, inside_level](QDialog& d) {
+          if (auto* level = dynamic_cast<RecalibrationLevelDialog*>(&d)) {
+            ++levels;
+            if (inside_level) inside_level();
+            level->accept();
+            return false;
+          }
+          if (auto* calibration = dynamic_cast<CalibrationDialog*>(&d)) {
+            ++calibrations;
+            calibration->graph()->repaint();
+            if (calibration->accept_new()->isEnabled()) calibration->accept_new()->click();
+            calibration->accept();
+            return true;
+          }
+          ++others;
+          d.reject();
+          return false;
+        }) {}
+
+  int levels = 0, calibrations = 0, others = 0;
+
+ private:
+  test::ModalDriver driver_;
+};
+
+TEST(ResultsRebuildTest, CopyAndCalibrateUseThePeaksOfNowAfterEveryRebuild) {
+  for (const Rebuild& k : kRebuilds) {
+    SCOPED_TRACE(k.name);
+    test::RunningStation f;
+    ASSERT_TRUE(f.started);
+    Channel& c = f.channel();
+    ResultsWindow w(*f.station, nullptr);
+    const double before = PeakResponse(*FirstValuedRecord(c, *f.Component("Methane")));
+
+    k.run(f, 0);
+    w.RunButton(results_id::kCopy);
+    const ResultsContext& ctx = f.station->results();
+    const std::vector<ResultRow> now = TableRows(ctx, 0);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), ResultsTableText(ctx, 0, now, 10));
+    EXPECT_EQ(w.table()->topLevelItemCount(), static_cast<int>(now.size()) + 1);
+
+    w.table()->setCurrentItem(w.table()->topLevelItem(0));
+    ASSERT_EQ(w.table()->topLevelItem(0)->text(0), "Methane");
+    k.run(f, 1);
+    CalibrationAnswers answers;
+    w.RunButton(results_id::kCalibrate);
+    EXPECT_EQ(answers.others, 0);
+    if (k.methane_stays) {
+      // The peak of now, selected again, is the one calibrated.
+      EXPECT_EQ(answers.calibrations, 1);
+      const ComponentEntry& methane = *f.Component("Methane");
+      const double response = PeakResponse(*FirstValuedRecord(c, methane));
+      EXPECT_NE(response, before);
+      EXPECT_DOUBLE_EQ(methane.calibration.levels[0].response, response);
+    } else {
+      // The selected row's component is gone: the table is refreshed, and
+      // nothing is calibrated.
+      EXPECT_EQ(answers.levels + answers.calibrations, 0);
+      EXPECT_EQ(f.Component("Methane"), nullptr);
+      EXPECT_NE(w.table()->topLevelItem(0)->text(0), "Methane");
+    }
+  }
+}
+
+TEST(ResultsRebuildTest, RunReintegratedWhileTheLevelDialogIsOpen) {
+  test::RunningStation f;
+  ASSERT_TRUE(f.started);
+  Channel& c = f.channel();
+  ResultsWindow w(*f.station, nullptr);
+  w.table()->setCurrentItem(w.table()->topLevelItem(0));
+  CalibrationAnswers answers([&f] {
+    test::WritePeaks(f.channel(), 3.0);
+    test::TickReintegration(*f.station, f.clock);
+  });
+  w.RunButton(results_id::kCalibrate);
+  ASSERT_EQ(answers.calibrations, 1);
+  const ComponentEntry& methane = *f.Component("Methane");
+  EXPECT_DOUBLE_EQ(methane.calibration.levels[0].response,
+                   PeakResponse(*FirstValuedRecord(c, methane)));
 }
 
 TEST(ResultsCommandTest, CommandOpensAndClosesTheWindowAndTicksItsItem) {
