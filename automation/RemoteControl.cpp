@@ -20,6 +20,10 @@ bool RemoteControl::LoadControlFile(const std::string& path) {
       return false;
     }
   }
+  if (records_in_use && records_in_use()) {
+    ctx_.host.Trace("Remote load of a control file refused: a dialog is open");
+    return false;
+  }
   return load_ && load_(path);
 }
 

@@ -20,8 +20,12 @@ class RemoteControl {
   RemoteControl(AcquisitionContext& ctx, std::function<bool(const std::string&)> load)
       : ctx_(ctx), load_(std::move(load)) {}
 
-  // Refused (false, with a trace line) while any group runs.
+  // Refused (false, with a trace line) while any group runs or a dialog
+  // edits the channels' records.
   bool LoadControlFile(const std::string& path);
+  // True while a dialog holds the channels' records (the desktop's modal
+  // dialogs): a load would replace the components and peaks it edits.
+  std::function<bool()> records_in_use;
   // Samples stored after the channel's read position.
   int IsDataAvailable(int channel) const;
   // The sample at the read position, which then moves on; 0 when none is left.

@@ -124,6 +124,9 @@ void DesktopProgram::WireHost() {
 
 void DesktopProgram::WireStation() {
   Station& s = *station_;
+  // A modal dialog edits the records in place (components, calibration,
+  // peaks): a method loaded by another program meanwhile would free them.
+  s.remote().records_in_use = [] { return QApplication::activeModalWidget() != nullptr; };
   s.method_context().hooks.restart_acquisition = [&s] {
     s.driver().Forget();
     return InitializeDriver(s.acquisition());

@@ -290,6 +290,24 @@ TEST(NoWaitTest, AcquisitionFailureNoticeAnsweredLater) {
   corv::test::FakeState().read_result = 1;
 }
 
+// Another program's load waits for the user's dialog to close: the dialog
+// edits records that the load would replace.
+TEST(NoWaitTest, RemoteLoadIsRefusedWhileADialogIsOpen) {
+  test::DesktopFixture f;
+  ASSERT_TRUE(f.program->Start());
+  RemoteControl& remote = f.program->station().remote();
+  const std::string method = f.dir.File("DEFAULT.CON");
+  bool loaded_during = true;
+  QDialog dialog(f.program->window());
+  QTimer::singleShot(0, [&] {
+    loaded_during = remote.LoadControlFile(method);
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_FALSE(loaded_during);
+  EXPECT_TRUE(remote.LoadControlFile(method));
+}
+
 // Unattended, a refusal at start-up ends the program instead of leaving
 // its warning open for ever.
 TEST(NoWaitTest, UnattendedProgramOnALockedInstallationEnds) {
