@@ -266,8 +266,8 @@ bool ReinitializeAfterSettings(AcquisitionContext& ctx) {
   return RecoverDriver(ctx, DriverRecovery::Origin::SettingsChange) == RecoveryOutcome::Recovered;
 }
 
-void ResumeRuns(AcquisitionContext& ctx) {
-  if (ctx.settings.Read(settings::kRunStatusGroup[0]) != 0 && !QueueActive(ctx))
+void ResumeRuns(AcquisitionContext& ctx, bool group0) {
+  if (group0 && ctx.settings.Read(settings::kRunStatusGroup[0]) != 0 && !QueueActive(ctx))
     StartGroup(ctx, 0, true);
   if (ctx.settings.Read(settings::kRunStatusGroup[1]) != 0) StartGroup(ctx, 1, true);
 }

@@ -48,8 +48,9 @@ bool Reinitialize(AcquisitionContext& ctx);
 bool ReinitializeAfterSettings(AcquisitionContext& ctx);
 
 // Start-up: [RunStatus] Group0 restarts group 0 (not while the autosampler
-// queue is active), Group1 restarts group 1; groups 2 and 3 are not resumed.
-void ResumeRuns(AcquisitionContext& ctx);
+// queue is active, nor without `group0`), Group1 restarts group 1; groups 2
+// and 3 are not resumed.
+void ResumeRuns(AcquisitionContext& ctx, bool group0 = true);
 
 // Exit: stops groups 0 and 1, and any other running group, without post-run
 // (each writes its run status "0"), then closes the driver.

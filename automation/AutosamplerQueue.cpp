@@ -1,12 +1,15 @@
 #include "automation/AutosamplerQueue.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "acquisition/AcquisitionContext.h"
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/RunControl.h"
 #include "automation/QueueTexts.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/TaggedFile.h"
 #include "core/TimeBase.h"
 #include "platform/Host.h"
@@ -50,14 +53,37 @@ void AutosamplerQueue::EndProgram() {
   CallHook(hooks.end_program);
 }
 
-bool AutosamplerQueue::BeginFromCommandLine(bool loaded) {
+bool AutosamplerQueue::BeginFromCommandLine(const std::string& queue_path, bool loaded) {
   program_ended_ = false;
-  const bool started = loaded && Begin();
+  ForgetProgress(false);
+  resumed_ = false;
+  resumed_finished_ = 0;
+  std::optional<QueueProgress> earlier;
+  // Reprocessing acquires nothing: starting it again from the top loses no sample.
+  if (loaded && !settings.reprocess) {
+    progress_.queue = QueueFileIdentity(queue_path);
+    if (progress_.queue.known()) progress_path_ = QueueProgressPath(queue_path);
+    if (!progress_path_.empty()) earlier = ReadQueueProgress(progress_path_, acq_.host);
+    if (earlier && !(earlier->queue == progress_.queue)) {
+      acq_.host.Trace("Autosampler progress " + progress_path_ +
+                      " is of another version of the queue file: the queue starts at its "
+                      "first row");
+      earlier.reset();
+    }
+  }
+  const bool started = loaded && (earlier ? Resume(*earlier) : BeginPass());
   if (!started && state_ == kQueueIdle) EndProgram();
   return started;
 }
 
 bool AutosamplerQueue::Begin() {
+  ForgetProgress(true);
+  resumed_ = false;
+  resumed_finished_ = 0;
+  return BeginPass();
+}
+
+bool AutosamplerQueue::BeginPass() {
   passes_done_ = 0;
   program_ended_ = false;
   start_failed_ = false;
@@ -65,7 +91,78 @@ bool AutosamplerQueue::Begin() {
   return StartQueue();
 }
 
+// Goes on in the pass the progress names, at the row that was running: its
+// run was lost with the program. Rows that finished are not run again.
+bool AutosamplerQueue::Resume(const QueueProgress& earlier) {
+  passes_done_ = earlier.passes_done;
+  program_ended_ = false;
+  start_failed_ = false;
+  if (settings.delay <= 0) settings.delay = kDefaultQueueDelay;
+  progress_.passes_done = passes_done_;
+  progress_.finished = earlier.finished;
+  resumed_finished_ = static_cast<int>(earlier.finished.size());
+  resumed_ = true;
+  int row = std::max({earlier.row, settings.first_row, 1});
+  while (RowDone(row)) ++row;
+  const int count = static_cast<int>(entries.size());
+  if (row > count || (settings.last_row > 0 && row > settings.last_row)) {
+    // The pass had ended; only its advance was lost.
+    ++passes_done_;
+    progress_.finished.clear();
+    if (settings.restart && !(settings.repeat > 0 && passes_done_ >= settings.repeat))
+      return StartQueue();
+    NoteQueueEnded();
+    Changed();
+    EndProgram();
+    return true;
+  }
+  acq_.host.Trace("Autosampler queue " + source_path + " resumed at row " + std::to_string(row) +
+                  " of pass " + std::to_string(passes_done_ + 1) + " (" +
+                  std::to_string(resumed_finished_) + " rows of it finished before)");
+  return StartQueueAt(row);
+}
+
+bool AutosamplerQueue::RowDone(int row) const {
+  return std::find(progress_.finished.begin(), progress_.finished.end(), row) !=
+         progress_.finished.end();
+}
+
+void AutosamplerQueue::WriteProgress() {
+  if (!progress_path_.empty()) WriteQueueProgress(progress_path_, progress_, acq_.host);
+}
+
+void AutosamplerQueue::NoteRowLoaded() {
+  if (progress_path_.empty()) return;
+  if (progress_.passes_done != passes_done_) {
+    progress_.passes_done = passes_done_;
+    progress_.finished.clear();
+  }
+  progress_.row = current_row_;
+  WriteProgress();
+}
+
+void AutosamplerQueue::NoteRowFinished() {
+  if (progress_path_.empty()) return;
+  if (!RowDone(current_row_)) progress_.finished.push_back(current_row_);
+  WriteProgress();
+}
+
+// The queue ran to its end: nothing is left to resume.
+void AutosamplerQueue::NoteQueueEnded() {
+  ForgetProgress(true);
+}
+
+void AutosamplerQueue::ForgetProgress(bool remove_file) {
+  if (remove_file && !progress_path_.empty()) std::remove(ToNativePath(progress_path_).c_str());
+  progress_path_.clear();
+  progress_ = {};
+}
+
 bool AutosamplerQueue::StartQueue() {
+  return StartQueueAt(std::max(settings.first_row, 1));
+}
+
+bool AutosamplerQueue::StartQueueAt(int row) {
   if (acq_.channels.AnyChannelRunning()) {
     Refuse(LookupString(kChannelRunning));
     return false;
@@ -80,7 +177,7 @@ bool AutosamplerQueue::StartQueue() {
   state_ = kQueueRunning;
   paused_ = false;
   wait_state_ = 0;
-  current_row_ = std::max(settings.first_row, 1);
+  current_row_ = row;
   seen_stop_clock_ = acq_.channels[0].run_stop_clock;
   if (!LoadQueueRow(current_row_)) {
     // A start row beyond the list (or beyond the last row) runs nothing.
@@ -89,6 +186,7 @@ bool AutosamplerQueue::StartQueue() {
     acq_.host.Notice(Message(kNoRowToRun, {int64_t{current_row_}}), kFileNoticeSeconds);
     return false;
   }
+  NoteRowLoaded();
   Changed();
   if (RefuseRowOverInstallationFile()) return false;
   if (settings.reprocess) {
@@ -275,7 +373,9 @@ bool AutosamplerQueue::LoadQueueRow(int row) {
 }
 
 bool AutosamplerQueue::AdvanceQueue() {
-  ++current_row_;
+  // Rows of a resumed pass that finished before the start are not run again.
+  do ++current_row_;
+  while (RowDone(current_row_));
   if (!LoadQueueRow(current_row_)) {
     ClearRestartReferences();
     state_ = kQueueIdle;
@@ -285,9 +385,12 @@ bool AutosamplerQueue::AdvanceQueue() {
     if (settings.restart && !settings.reprocess &&
         !(settings.repeat > 0 && passes_done_ >= settings.repeat))
       StartQueue();
+    else
+      NoteQueueEnded();
     if (state_ == kQueueIdle) EndProgram();
     return false;
   }
+  NoteRowLoaded();
   if (RefuseRowOverInstallationFile()) return false;
   // A remote start while reprocessing would acquire over the chromatogram
   // being processed.
@@ -323,7 +426,12 @@ void AutosamplerQueue::QueueTick() {
       }
     }
   } else if (first.acquiring && !first.running) {
-    if (!busy && RunFinished() && StopOnUnsavedRun()) {
+    bool stopped = false;
+    if (!busy && RunFinished()) {
+      stopped = StopOnUnsavedRun();
+      if (!stopped) NoteRowFinished();
+    }
+    if (stopped) {
       // The queue has stopped.
     } else if (settings.wait_for_remote_start) {
       if (wait_state_ == 1 && reference > 0 && !busy &&

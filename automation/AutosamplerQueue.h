@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/QueueProgress.h"
 #include "core/Text.h"
 
 namespace corv {
@@ -98,8 +99,9 @@ class AutosamplerQueue {
   // The grid editor's batch save of control files sets state 2 around it.
   void set_batch_editing(bool on);
 
-  // The Start button and the command-line start: passes back to 0, a delay
-  // of 0 or less becomes kDefaultQueueDelay, then StartQueue.
+  // The Start button: passes back to 0, a delay of 0 or less becomes
+  // kDefaultQueueDelay, then StartQueue. The progress file of an earlier
+  // command-line start goes: this start is not its continuation.
   bool Begin();
   // Refused with a warning (unattended, a self-closing notice) while a
   // channel runs or when the list is empty, and with a notice when the
@@ -117,10 +119,22 @@ class AutosamplerQueue {
   bool AdvanceQueue();
   // Loads row `row` (1-based). False when it is beyond `last_row` or the list.
   bool LoadQueueRow(int row);
-  // The command-line start: Begin when the queue file was `loaded`. A start
-  // that runs nothing ends an unattended program, as nobody is there to
-  // start it again.
-  bool BeginFromCommandLine(bool loaded);
+  // The command-line start of the rows read from `queue_path` (when the
+  // file was `loaded`): as Begin, with the queue's progress kept beside the
+  // file (QueueProgress.h) while it runs, and removed when the queue ends by
+  // itself. When a progress file of the same queue file's bytes is there
+  // (an earlier start that ended without finishing, a crash), the queue
+  // goes on in that pass at the row that was running (its run was lost)
+  // and skips the rows that finished. A start that runs nothing ends an
+  // unattended program, as nobody is there to start it again.
+  bool BeginFromCommandLine(const std::string& queue_path, bool loaded);
+  // Rows of the pass resumed by the last BeginFromCommandLine that had
+  // finished before it (0 without a resume).
+  int resumed_finished_rows() const { return resumed_finished_; }
+  // The last BeginFromCommandLine went on from an earlier start's progress.
+  bool resumed() const { return resumed_; }
+  // The progress file kept for the running queue; empty when none.
+  const std::string& progress_path() const { return progress_path_; }
   // Every acquisition tick while the queue is active.
   void QueueTick();
   // The Continue button of a pause for review.
@@ -145,6 +159,15 @@ class AutosamplerQueue {
   void Install();
 
  private:
+  bool BeginPass();
+  bool StartQueueAt(int row);
+  bool Resume(const QueueProgress& progress);
+  bool RowDone(int row) const;
+  void NoteRowLoaded();
+  void NoteRowFinished();
+  void NoteQueueEnded();
+  void WriteProgress();
+  void ForgetProgress(bool remove_file);
   bool StartRow();
   void ReprocessRow();
   void Refuse(const std::string& text);
@@ -172,6 +195,12 @@ class AutosamplerQueue {
   // Channel 1's stop clock of the last run whose end the queue has seen.
   int64_t seen_stop_clock_ = 0;
   bool script_not_sent_ = false;
+  // The command-line start's progress file, what it holds, and how many
+  // rows of the resumed pass had finished before the start.
+  std::string progress_path_;
+  QueueProgress progress_;
+  int resumed_finished_ = 0;
+  bool resumed_ = false;
 };
 
 }  // namespace corv

@@ -108,17 +108,31 @@ std::string FormatQueueLine(const QueueEntry& entry) {
   return line;
 }
 
-std::optional<std::string> ControlFileDataName(const std::string& control_path) {
+namespace {
+
+// The value of the first line of `control_path` that begins with `prefix`
+// (and is not blank, when `skip_blank`).
+std::optional<std::string> FirstValue(const std::string& control_path, std::string_view prefix,
+                                      bool skip_blank) {
   InputFile file;
   if (!file.Open(ToNativePath(control_path), true)) return std::nullopt;
   std::string line;
   while (file.ReadLine(line, kControlLineLimit)) {
-    if (line.compare(0, kChannelOneFile.size(), kChannelOneFile) != 0) continue;
-    const std::string_view name =
-        TrimLineEnd(std::string_view(line).substr(kChannelOneFile.size()));
-    if (!TrimSpaces(name).empty()) return std::string(name);
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view value = TrimLineEnd(std::string_view(line).substr(prefix.size()));
+    if (!skip_blank || !TrimSpaces(value).empty()) return std::string(value);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ControlFileDataName(const std::string& control_path) {
+  return FirstValue(control_path, kChannelOneFile, true);
+}
+
+std::optional<std::string> ControlFileSampleName(const std::string& control_path) {
+  return FirstValue(control_path, "<CHANNEL 1 SAMPLE>=", false);
 }
 
 QueueFileRead ReadQueueFile(const std::string& path, std::vector<QueueEntry>& entries,

@@ -60,6 +60,10 @@ std::string FormatQueueLine(const QueueEntry& entry);
 // first non-empty "<CHANNEL 1 FILE>=" line; nothing when there is none or
 // the file cannot be read.
 std::optional<std::string> ControlFileDataName(const std::string& control_path);
+// The sample name a control file gives its channel 1: the value of its
+// first "<CHANNEL 1 SAMPLE>=" line; nothing when there is none or the file
+// cannot be read.
+std::optional<std::string> ControlFileSampleName(const std::string& control_path);
 
 // What reading a queue file came to.
 struct QueueFileRead {

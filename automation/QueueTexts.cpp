@@ -102,6 +102,12 @@ void RegisterQueueTexts() {
          "Row %d: the autosampler command could not be sent, so the run was dropped: the "
          "autosampler queue has stopped",
          "第 %d 行: 无法发送自动进样器命令, 该运行已放弃: 自动进样队列已停止"},
+        {kSharedControlFile,
+         "Control file %s is also the method of row(s) %s. Saving it gives those rows this "
+         "row's sample name, and its data file name when the queue is loaded again.\n\n"
+         "Save the control file anyway?",
+         "控制文件 %s 也是第 %s 行的方法。保存后这些行将使用本行的样品名称, "
+         "再次加载队列时也将使用本行的数据文件名。\n\n仍要保存该控制文件吗?"},
     });
     return true;
   }();

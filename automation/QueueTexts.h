@@ -66,6 +66,8 @@ inline constexpr int kUnreadableRow = 9573;      // "Row %d could not be read: [
 inline constexpr int kDataFileInUse = 9574;      // "Row %d: data file %s is %s, which ..."
 inline constexpr int kRunNotSaved = 9575;        // "Row %d: the run could not be saved as %s..."
 inline constexpr int kScriptNotSent = 9576;      // "Row %d: the autosampler command could not..."
+inline constexpr int kSharedControlFile =
+    9577;  // "Control file %s is also the method of row(s) %s..."
 
 // The labels of a text that holds several, in order.
 std::vector<std::string> Labels(int number);

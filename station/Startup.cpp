@@ -79,7 +79,7 @@ bool RunStartup(Station& station, const StartupCommandLine& command_line, Startu
   StartDriver(station);
   // [Run] IncrementalControlFilename is read before every run start, so a
   // change made while the program runs counts from the next run.
-  station.ResumeRuns();
+  station.ResumeRuns(command_line.unattended());
   Call(seams.set_tooltips, station.settings().Read(settings::kDisplayTooltips) != 0);
   Call(seams.start_ftp_timers);
   Call(seams.create_pipes);

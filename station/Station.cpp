@@ -336,6 +336,7 @@ std::string Station::InstallationFileAt(const std::string& path) const {
       std::string(kDefaultControlFile),
       method_.current_control_file,
       queue_.source_path,
+      queue_.progress_path(),
       postrun_.last_files_path,
       options_.credentials_path,
       ftp_.queue_path()};
@@ -359,7 +360,7 @@ bool Station::StartQueueFile(const std::string& path) {
   queue_.source_path = path;
   // A body line that does not read keeps the rows before it: they run.
   return queue_.BeginFromCommandLine(
-      ReadQueueFile(path, queue_.entries, queue_.settings, host_).usable());
+      path, ReadQueueFile(path, queue_.entries, queue_.settings, host_).usable());
 }
 
 bool Station::LoadMethod(const std::string& path, bool report_missing) {
@@ -405,8 +406,8 @@ bool Station::InitializeDriver() {
   return Reinitialize(acquisition_);
 }
 
-void Station::ResumeRuns() {
-  corv::ResumeRuns(acquisition_);
+void Station::ResumeRuns(bool queue_named) {
+  corv::ResumeRuns(acquisition_, !queue_named);
 }
 
 void Station::OpenAutosamplerLink() {

@@ -134,8 +134,10 @@ class Station {
   // The driver initialisation of run control (acquiring follows active).
   bool InitializeDriver();
 
-  // Start-up: restarts the groups the run status says were running.
-  void ResumeRuns();
+  // Start-up: restarts the groups the run status says were running. With a
+  // queue named on the command line the queue owns group 0: its run is
+  // taken up by the queue's own resume, not as a plain run of the method.
+  void ResumeRuns(bool queue_named = false);
 
   // Exit: closes the WITS port, stops every running group without post-run,
   // closes the driver and the autosampler port.

@@ -46,7 +46,7 @@ bool RunAutosamplerCommand(MainWindow& window, Station& station, int id) {
 
 bool StartQueueInWindow(MainWindow& window, Station& station, const std::string& queue_file) {
   AutosamplerWindow* w = Open(window, station);
-  const bool started = station.queue().BeginFromCommandLine(w->LoadFile(queue_file));
+  const bool started = station.queue().BeginFromCommandLine(queue_file, w->LoadFile(queue_file));
   w->ReadControlsFromQueue();
   w->Refresh();
   return started;

@@ -24,14 +24,17 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "automation/QueueFile.h"
 #include "automation/QueuePrint.h"
 #include "automation/QueueTexts.h"
+#include "core/FileIdentity.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "method/ControlFile.h"
 #include "method/SettingsKeys.h"
 #include "platform/Host.h"
@@ -119,9 +122,14 @@ std::string QueueListLine(const Station& station, int row) {
   char number[16];
   std::snprintf(number, sizeof number, "%-4d", row);
   const bool current = q.state() == kQueueRunning && q.current_row() == row;
+  const std::string con = e.control_file.str();
   std::string line =
-      std::string(current ? "*" : "") + number + "\t" + FileNamePart(e.control_file.str());
-  if (q.settings.reprocess) line += " / " + e.data_file.str();
+      std::string(current ? "*" : "") + number + "\t" + (con.empty() ? "*" : FileNamePart(con));
+  if (!e.data_file.empty()) line += " / " + e.data_file.str();
+  if (!con.empty())
+    if (const std::optional<std::string> sample = ControlFileSampleName(con);
+        sample && !TrimSpaces(*sample).empty())
+      line += " / " + *sample;
   return line;
 }
 
@@ -347,6 +355,25 @@ bool AutosamplerWindow::EditEntry() {
   return ExecDialog(&dialog, "AutoEdit") == QDialog::Accepted;
 }
 
+bool AutosamplerWindow::ConfirmSharedControlFile(const std::string& con, int self) const {
+  const AutosamplerQueue& q = station_.queue();
+  std::string rows;
+  for (size_t i = 0; i < q.entries.size(); ++i) {
+    const std::string other = q.entries[i].control_file.str();
+    if (static_cast<int>(i) == self || other.empty() || !SameFile(other, con)) continue;
+    if (!rows.empty()) rows += ", ";
+    rows += std::to_string(i + 1);
+  }
+  if (rows.empty()) return true;
+  Question question;
+  question.text = Message(qt::kSharedControlFile,
+                          {std::string_view(FileNamePart(con)), std::string_view(rows)});
+  question.title = LookupString(qt::kWindowTitle);
+  question.buttons = Buttons::YesNo;
+  question.default_answer = Answer::No;
+  return station_.host().Ask(question) == Answer::Yes;
+}
+
 void AutosamplerWindow::Add() {
   AutosamplerQueue& q = station_.queue();
   // Loading the row's method would reach the channels of the running row.
@@ -365,7 +392,7 @@ void AutosamplerWindow::Add() {
                                : AskFile(this, qt::kEnterData, qt::kDataFilter, proposed, true);
   if (data.empty() || !Keepable(at + 1, DataName(data))) return;
   first.data_file = DataName(data);
-  if (!EditEntry()) return;
+  if (!EditEntry() || !ConfirmSharedControlFile(con, -1)) return;
   SaveControlFile(station_.method_context(), con);
   QueueEntry entry;
   entry.control_file = con;
@@ -417,7 +444,7 @@ void AutosamplerWindow::Edit() {
   }
   const std::string con = entry.control_file.str();
   if (!station_.LoadMethod(con, true)) return;
-  if (!EditEntry()) return;
+  if (!EditEntry() || !ConfirmSharedControlFile(con, row)) return;
   SaveControlFile(station_.method_context(), con);
   entry.data_file = station_.channels()[0].data_file.str();
   Refresh();

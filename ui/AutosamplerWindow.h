@@ -46,8 +46,10 @@ struct AutosamplerFileSeams {
 AutosamplerFileSeams& AutosamplerSeams();
 
 // One line of the queue list: "%s%-4d\t%s" (a "*" before the running row,
-// the row number, the control file's name without folder), with " / " and
-// the data file in reprocessing mode.
+// the row number, the control file's name without folder or "*" for none),
+// then " / " and the row's data file and " / " and the sample name its
+// control file gives channel 1, each when there is one. Rows that share a
+// control file show the one sample they all run as.
 std::string QueueListLine(const Station& station, int row);
 
 class AutosamplerWindow : public QDialog {
@@ -106,6 +108,10 @@ class AutosamplerWindow : public QDialog {
   // Warns and answers false when the queue file could not keep `name`,
   // which would stand at row `row` (1-based).
   bool Keepable(int row, const std::string& name) const;
+  // Before an entry edit saves control file `con`: when other rows than
+  // `self` (0-based; -1 for a row being added) use it, asks whether to save
+  // it anyway, as they would all run as this row's sample.
+  bool ConfirmSharedControlFile(const std::string& con, int self) const;
 
   Station& station_;
   // The queue file's name, or the default one before any was loaded or saved.

@@ -13,6 +13,7 @@
 #include "app/cli/RecordJson.h"
 #include "app/cli/UnattendedStation.h"
 #include "automation/QueueFile.h"
+#include "automation/QueueProgress.h"
 #include "core/FileIO.h"
 #include "core/Paths.h"
 #include "method/ControlFile.h"
@@ -151,7 +152,14 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   };
 
   StopSignals signals;
-  const bool started = queue.Begin();
+  // A progress file of this queue file, left by a start that did not
+  // finish (a crash), makes this start go on where that one stopped.
+  queue.source_path = queue_file;
+  const bool started = queue.BeginFromCommandLine(queue_file, true);
+  if (queue.resumed())
+    err << "corvantile-cli queue: " << queue_file << " goes on at row " << queue.current_row()
+        << " of pass " << queue.passes_done() + 1 << " (progress in "
+        << QueueProgressPath(queue_file) << ")\n";
   TimerLoop loop(unattended.clock());
   const UnattendedStation::Timers timers = unattended.StartTimers(loop, &lock);
   loop.Add(100, [&] {
@@ -165,7 +173,9 @@ int RunQueue(const CliArgs& args, std::ostream& out, std::ostream& err) {
   station.ShutDown();
 
   // A row that did not start in a later pass leaves every recorded row complete.
-  bool complete = started && passes > 0 && !rows.empty() && !queue.start_failed() && read.complete;
+  // Rows that finished before a resume count as run.
+  const bool ran = !rows.empty() || queue.resumed_finished_rows() > 0;
+  bool complete = started && passes > 0 && ran && !queue.start_failed() && read.complete;
   for (const RowRun& r : rows) complete = complete && r.complete;
   if (args.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

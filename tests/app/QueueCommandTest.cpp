@@ -186,5 +186,81 @@ TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
   EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
 }
 
+// A file's bytes and modification time, to tell that nothing rewrote it.
+struct FileState {
+  std::string bytes;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path) {
+  return {test::ReadFileBytes(path), std::filesystem::last_write_time(path)};
+}
+
+// kill -9 while row 3 of six runs, then the same queue started again: it
+// goes on at row 3 (whose run was lost), rows 1 and 2 keep their files and
+// their single log lines, the rest run, and the progress file goes with the
+// queue's end. The queue file itself is never written.
+TEST(QueueCommandTest, AQueueKilledMidwayGoesOnAtTheRowThatWasRunning) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  const std::string queue_before = test::ReadFileBytes(dir.File("SIX.QUE"));
+  const std::string progress = dir.File("SIX.QUE.progress");
+  const std::string env = "XDG_RUNTIME_DIR=" + dir.path() +
+                          " CORV_SIMULATOR_SETTINGS=" + dir.File("simulator.ini") + " ";
+  int status = -1;
+  const std::string killed = ProgramOutput(
+      env + CORV_CLI_PATH " queue SIX.QUE --dir " + dir.path() + " >/dev/null 2>&1 & pid=$!; " +
+          "for i in $(seq 2400); do grep -qs '<ROW>=3' " + progress +
+          " && break; sleep 0.05; done; kill -9 $pid; wait $pid; echo killed $?",
+      status);
+  ASSERT_EQ(killed, "killed 137\n");
+  ASSERT_TRUE(std::filesystem::exists(progress));
+  const std::array<std::string, 4> done = {"S1.CHR", "S1.RES", "S2.CHR", "S2.RES"};
+  std::array<FileState, 4> before;
+  for (size_t i = 0; i < done.size(); ++i) before[i] = StateOf(dir.File(done[i]));
+  const std::string log_before = test::ReadFileBytes(dir.File("DEMO.LOG"));
+
+  const std::string out = ProgramOutput(
+      env + "timeout 120 " CORV_CLI_PATH " queue SIX.QUE --dir " + dir.path() + " 2>&1", status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("SIX.QUE goes on at row 3 of pass 1"), std::string::npos) << out;
+  for (const char* not_again : {"row 1 channel", "row 2 channel"})
+    EXPECT_EQ(out.find(not_again), std::string::npos) << out;
+  for (size_t i = 0; i < done.size(); ++i)
+    EXPECT_TRUE(StateOf(dir.File(done[i])) == before[i]) << done[i] << " was written again";
+  for (int r = 3; r <= 6; ++r) {
+    const std::string n = "S" + std::to_string(r);
+    EXPECT_NE(out.find("row " + std::to_string(r) + " channel 1: " + n + ".CON\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.File(n + ".CHR"))) << n;
+  }
+  EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
+  const std::string log = test::ReadFileBytes(dir.File("DEMO.LOG"));
+  EXPECT_EQ(log.compare(0, log_before.size(), log_before), 0);
+  for (const char* once : {"S1.CHR\t", "S2.CHR\t"})
+    EXPECT_EQ(log.find(once, log.find(once) + 1), std::string::npos) << once << log;
+  EXPECT_FALSE(std::filesystem::exists(progress));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("SIX.QUE")), queue_before);
+}
+
+// A progress file left for another version of the queue file (edited since)
+// does not resume: the queue runs from its first row.
+TEST(QueueCommandTest, AProgressFileOfAnEditedQueueFileIsNotResumed) {
+  test::TempDir dir;
+  SixRowDemo(dir);
+  test::WriteFileBytes(dir.File("TWO.QUE"),
+                       "<TYPE>=AUTOSAMPLER\n<DELAY>=20\nS1.CON,X.CHR\nS2.CON,X.CHR\n");
+  test::WriteFileBytes(dir.File("TWO.QUE.progress"),
+                       "<TYPE>=AUTOSAMPLER PROGRESS\r\n<QUEUE SIZE>=12\r\n<QUEUE SHA256>=" +
+                           std::string(64, 'a') + "\r\n<PASS>=0\r\n<ROW>=2\r\n<FINISHED>=1\r\n");
+  int status = -1;
+  const std::string out = Queue(dir, "TWO.QUE", status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("row 1 channel 1: S1.CON"), std::string::npos) << out;
+  EXPECT_NE(out.find("row 2 channel 1: S2.CON"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("TWO.QUE.progress")));
+}
+
 }  // namespace
 }  // namespace corv

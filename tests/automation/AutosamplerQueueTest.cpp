@@ -22,6 +22,7 @@
 #include "station/Station.h"
 #include "station/StationReport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 #include "view/RecordingPrintDevice.h"
 
@@ -536,6 +537,9 @@ TEST_F(AutosamplerQueueTest, ARowIsNeverSavedOverAnInstallationFile) {
     test::WriteFileBytes(
         dir.File("NIGHT.QUE"),
         "<TYPE>=AUTOSAMPLER\n<DELAY>=10\n*,FIRST.CHR\r\r\n" + dir.File("P.CON") + ",X\r\r\n");
+    // Each case is a start of its own, not the continuation of the last
+    // one's stopped queue.
+    fs::remove(dir.File("NIGHT.QUE.progress"));
     const std::string before = test::ReadFileBytes(c.used);
     const int ends = program_ends;
     started.clear();
@@ -583,6 +587,118 @@ TEST_F(AutosamplerQueueTest, ARunThatCannotBeSavedStopsTheQueue) {
   EXPECT_EQ(MessagesContaining("Row 3: the run could not be saved as C.CHR"), 1);
   const std::string log = test::ReadFileBytes(dir.File("RUNS.LOG"));
   EXPECT_EQ(log.find("C.CHR"), std::string::npos) << log;
+}
+
+// A queue file started from the command line beside the progress an earlier
+// start left (written as a crash leaves it): the pass goes on at the row that
+// was running, finished rows are not run again, a pass whose last row had
+// finished counts as done, and the progress file goes once the queue ends.
+TEST_F(AutosamplerQueueTest, ACommandLineStartGoesOnFromTheProgressLeftBeside) {
+  const struct {
+    const char* name;
+    const char* settings;
+    int passes;
+    int row;
+    const char* finished;
+    std::vector<std::string> runs;
+    int passes_done;
+  } cases[] = {
+      {"row 3 was running", "", 0, 3, "1,2", {"R3.CHR", "R4.CHR"}, 1},
+      {"row 3 had finished", "", 0, 3, "1,2,3", {"R4.CHR"}, 1},
+      {"second pass", "<RESTART>=1\n<REPEAT>=2\n", 1, 2, "1", {"R2.CHR", "R3.CHR", "R4.CHR"}, 2},
+      {"last row finished, one pass left",
+       "<RESTART>=1\n<REPEAT>=2\n",
+       0,
+       4,
+       "1,2,3,4",
+       {"R1.CHR", "R2.CHR", "R3.CHR", "R4.CHR"},
+       2},
+      {"last row finished, none left", "", 0, 4, "1,2,3,4", {}, 1},
+  };
+  std::string body;
+  for (int r = 1; r <= 4; ++r) {
+    const std::string n = "R" + std::to_string(r);
+    Con(n + ".CON", n + ".CHR");
+    body += dir.File(n + ".CON") + ",X\r\r\n";
+  }
+  host.set_unattended(true);
+  const std::string progress = dir.File("NIGHT.QUE.progress");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes(dir.File("NIGHT.QUE"),
+                         std::string("<TYPE>=AUTOSAMPLER\n<DELAY>=10\n") + c.settings + body);
+    const QueueIdentity identity = QueueFileIdentity(dir.File("NIGHT.QUE"));
+    test::WriteFileBytes(
+        progress,
+        "<TYPE>=AUTOSAMPLER PROGRESS\r\n<QUEUE SIZE>=" + std::to_string(identity.size) +
+            "\r\n<QUEUE SHA256>=" + identity.sha256 + "\r\n<PASS>=" + std::to_string(c.passes) +
+            "\r\n<ROW>=" + std::to_string(c.row) + "\r\n<FINISHED>=" + c.finished + "\r\n");
+    for (int r = 1; r <= 4; ++r)
+      for (const char* ending : {".CHR", ".RES"})
+        std::filesystem::remove(dir.File("R" + std::to_string(r) + ending));
+    started.clear();
+    const int ends = program_ends;
+    ASSERT_TRUE(station.StartQueueFile(dir.File("NIGHT.QUE")));
+    if (!c.runs.empty()) {
+      EXPECT_TRUE(queue().resumed());
+      // Rows finish as they run: a crash now would go on after them.
+      TicksFor(1'500);
+      const std::string first = c.runs[0].substr(1, 1);
+      const std::string kept = test::ReadFileBytes(progress);
+      EXPECT_THAT(kept, HasSubstr("<ROW>=" + first + "\r\n<FINISHED>="));
+      const std::string finished = kept.substr(kept.find("<FINISHED>="));
+      EXPECT_EQ(finished.substr(finished.size() - 3), first + "\r\n") << kept;
+    }
+    TicksFor(20'000);
+    EXPECT_EQ(started, c.runs);
+    EXPECT_EQ(queue().state(), kQueueIdle);
+    EXPECT_EQ(queue().passes_done(), c.passes_done);
+    EXPECT_EQ(program_ends, ends + 1);
+    EXPECT_FALSE(FileExists(progress));
+  }
+}
+
+// Rows whose methods send INJECT to the autosampler on a real pseudo-terminal
+// at the start of each run. The line goes away after row 1 (the adapter is
+// pulled out): row 2's command cannot be sent, so its run is dropped, not
+// acquired, saved or logged as row 2's sample, and the queue stops with a
+// notice and a failed status; row 3 never starts.
+TEST_F(AutosamplerQueueTest, ARowWhoseInjectCommandCannotBeSentIsNotAcquired) {
+  test::PtyPair line;
+  station.settings().WriteString("Serial", "COM5", line.path);
+  test::WriteFileBytes(dir.File("INJECT.EVT"),
+                       "<TYPE>=EVENT\nAUTOSAMPLER CONTROL \"INJECT\" AT 0\n");
+  for (const char* name : {"A", "B", "C"}) {
+    const std::string con = std::string(name) + ".CON";
+    Con(con, std::string(name) + ".CHR");
+    test::WriteFileBytes(dir.File(con), test::ReadFileBytes(dir.File(con)) +
+                                            "<AUTOSAMPLER PORT>=5\n"
+                                            "<CHANNEL 1 EVENT FILE>=INJECT.EVT\n"
+                                            "<CHANNEL 1 POSTRUN ADD RESULTS LOG>=1\n"
+                                            "<CHANNEL 1 POSTRUN LOG FILENAME>=RUNS.LOG\n");
+    Row(con, std::string(name) + ".CHR");
+  }
+  queue().settings.delay = 10;
+  host.set_unattended(true);
+  ASSERT_TRUE(Begin());
+  EXPECT_EQ(line.Read(), "INJECT\r\n");
+  for (int i = 0; i < 200 && !Saved("A.RES"); ++i) TicksFor(250);
+  ASSERT_TRUE(Saved("A.CHR"));
+  ::close(line.master);  // the line is gone: writes and opens fail
+  line.master = -1;
+  TicksFor(30'000);
+
+  // Row 2's run is dropped inside the tick that started it.
+  EXPECT_THAT(started, ElementsAre("A.CHR"));
+  for (const char* none : {"B.CHR", "B.RES", "C.CHR", "C.RES"}) EXPECT_FALSE(Saved(none)) << none;
+  EXPECT_FALSE(station.channels()[0].running);
+  EXPECT_EQ(queue().state(), kQueueIdle);
+  EXPECT_TRUE(queue().start_failed());
+  EXPECT_EQ(MessagesContaining("Row 2: the autosampler command could not be sent"), 1);
+  EXPECT_EQ(program_ends, 1);
+  const std::string log = test::ReadFileBytes(dir.File("RUNS.LOG"));
+  EXPECT_NE(log.find("A.CHR"), std::string::npos) << log;
+  EXPECT_EQ(log.find("B.CHR"), std::string::npos) << log;
 }
 
 // The printed queue: a title with the file's name and a line per row, new

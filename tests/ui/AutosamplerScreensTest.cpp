@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTableView>
+#include <QTimer>
 #include <cstdlib>
 
 #include "automation/QueueTexts.h"
@@ -34,8 +35,8 @@ TEST(AutosamplerScreens, DISABLED_Pictures) {
   };
   FakeClock clock;
   Station station{host, clock, StationOptions{.settings_path = files.File("MELDRIX.INI")}};
-  const char* samples[] = {"Natural gas A", "Natural gas B", "Blank", "Standard 1", "Standard 2",
-                           "Check gas"};
+  const char* samples[] = {"Natural gas A", "Natural gas B", "Blank",
+                           "Standard 1",    "Standard 2",    "Check gas"};
   for (int r = 1; r <= 6; ++r) {
     const std::string n = "GAS" + std::to_string(r);
     corv::test::WriteFileBytes(files.File(n + ".CON"),
@@ -48,6 +49,14 @@ TEST(AutosamplerScreens, DISABLED_Pictures) {
     e.data_file = n + ".CHR";
     station.queue().entries.push_back(e);
   }
+  // Two more rows share row 5's method (added with Add multiple): they run
+  // as its sample.
+  for (const char* data : {"GAS7.CHR", "GAS8.CHR"}) {
+    QueueEntry e;
+    e.control_file = files.File("GAS5.CON");
+    e.data_file = data;
+    station.queue().entries.push_back(e);
+  }
   station.queue().settings.mark_interval = 2;
   station.queue().settings.delay = 2000;
   station.queue().settings.restart = true;
@@ -58,6 +67,17 @@ TEST(AutosamplerScreens, DISABLED_Pictures) {
     w.show();
     w.list()->setCurrentRow(2);
     w.grab().save(dir + "Autosampler.png");
+    // Editing row 5 asks before its method is saved over rows 7 and 8.
+    AutosamplerSeams().edit_entry = [](QWidget*, Station&) { return true; };
+    QTimer::singleShot(500, [&dir] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        box->grab().save(dir + "AutosamplerSharedQuestion.png");
+        box->close();
+      }
+    });
+    w.list()->setCurrentRow(4);
+    w.Edit();
+    AutosamplerSeams() = {};
   }
   station.LoadMethod(files.File("GAS1.CON"), false);
   {

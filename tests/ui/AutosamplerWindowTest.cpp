@@ -39,7 +39,7 @@ class AutosamplerWindowTest : public ::testing::Test {
   AutosamplerWindowTest() {
     host.intercept_question = [this](const Question& q) -> std::optional<Answer> {
       messages.push_back(q.text);
-      return Answer::Yes;
+      return answer;
     };
     host.intercept_notice = [this](const std::string& text, int) -> std::optional<Answer> {
       messages.push_back(text);
@@ -76,6 +76,7 @@ class AutosamplerWindowTest : public ::testing::Test {
       host, clock,
       StationOptions{.settings_path = dir.File("MELDRIX.INI"), .program_dir = dir.path()}};
   std::vector<std::string> messages;
+  Answer answer = Answer::Yes;  // to every question
 };
 
 TEST_F(AutosamplerWindowTest, ListBandsAndRowCommands) {
@@ -83,8 +84,8 @@ TEST_F(AutosamplerWindowTest, ListBandsAndRowCommands) {
   AutosamplerWindow w(station, nullptr);
   QStringList lines = Lines(w);
   ASSERT_EQ(lines.size(), 7);
-  EXPECT_EQ(lines[0], "1   \tM1.CON");
-  EXPECT_EQ(lines[5], "6   \tM6.CON");
+  EXPECT_EQ(lines[0], "1   \tM1.CON / M1.CHR / Sample M1");
+  EXPECT_EQ(lines[5], "6   \tM6.CON / M6.CHR / Sample M6");
   EXPECT_EQ(lines[6], "<end>");
   // Bands of two rows.
   EXPECT_EQ(w.list()->item(0)->background(), w.list()->item(1)->background());
@@ -93,17 +94,18 @@ TEST_F(AutosamplerWindowTest, ListBandsAndRowCommands) {
   EXPECT_FALSE(w.pause->isEnabled());
   w.reprocess->setChecked(true);
   EXPECT_TRUE(w.pause->isEnabled());
-  EXPECT_EQ(Lines(w)[0], "1   \tM1.CON / M1.CHR");
+  EXPECT_EQ(Lines(w)[0], "1   \tM1.CON / M1.CHR / Sample M1");
   w.reprocess->setChecked(false);
 
   // Move row 2 up, delete the new row 2, then save and load the queue.
   w.list()->setCurrentRow(1);
   w.Move(-1);
-  EXPECT_EQ(Lines(w)[0], "1   \tM2.CON");
+  EXPECT_EQ(Lines(w)[0], "1   \tM2.CON / M2.CHR / Sample M2");
   EXPECT_EQ(w.list()->currentRow(), 0);
   w.list()->setCurrentRow(1);
   w.Delete();
-  EXPECT_EQ(Lines(w).mid(0, 2), (QStringList{"1   \tM2.CON", "2   \tM3.CON"}));
+  EXPECT_EQ(Lines(w).mid(0, 2), (QStringList{"1   \tM2.CON / M2.CHR / Sample M2",
+                                             "2   \tM3.CON / M3.CHR / Sample M3"}));
   w.start_at->setValue(2);
   w.delay->setValue(0.5);
   const std::string path = dir.File("SAVED.QUE");
@@ -154,7 +156,7 @@ TEST_F(AutosamplerWindowTest, AddEditsAndSavesTheMethodThenInsertsAfterTheSelect
   w.Add();
   ASSERT_EQ(station.queue().entries.size(), 7u);
   EXPECT_EQ(station.queue().entries[1].data_file.str(), "NEW.CHR");
-  EXPECT_EQ(Lines(w)[1], "2   \tM6.CON");
+  EXPECT_EQ(Lines(w)[1], "2   \tM6.CON / NEW.CHR / Edited");
   const std::string saved = corv::test::ReadFileBytes(dir.File("M6.CON"));
   EXPECT_THAT(saved, HasSubstr("<CHANNEL 1 FILE>=NEW.CHR"));
   EXPECT_THAT(saved, HasSubstr("<CHANNEL 1 SAMPLE>=Edited"));
@@ -167,6 +169,53 @@ TEST_F(AutosamplerWindowTest, AddEditsAndSavesTheMethodThenInsertsAfterTheSelect
   ASSERT_EQ(station.queue().entries.size(), 9u);
   EXPECT_EQ(station.queue().entries[7].data_file.str(), "A.CHR");
   EXPECT_EQ(station.queue().entries[8].data_file.str(), "B.CHR");
+}
+
+// Rows that share a control file run as its one sample: an entry edit that
+// would save it over the other rows' sample asks first (No keeps the file
+// and adds nothing), and the list shows each row's data file and the
+// sample it runs as.
+TEST_F(AutosamplerWindowTest, SavingAControlFileOtherRowsUseAsksFirst) {
+  AutosamplerQueue& q = station.queue();
+  q.entries[1].control_file = dir.File("M1.CON");
+  q.entries[3].control_file = dir.File("M1.CON");
+  AutosamplerWindow w(station, nullptr);
+  EXPECT_EQ(Lines(w)[1], "2   \tM1.CON / M2.CHR / Sample M1");
+  AutosamplerSeams().edit_entry = [](QWidget*, Station& s) {
+    s.channels()[0].sample_name = "Changed";
+    return true;
+  };
+  const std::string asked =
+      "Control file M1.CON is also the method of row(s) 2, 4. Saving it gives those rows this "
+      "row's sample name";
+
+  // A row of its own: no question.
+  w.list()->setCurrentRow(2);
+  w.Edit();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Lines(w)[2], "3   \tM3.CON / M3.CHR / Changed");
+
+  answer = Answer::No;
+  w.list()->setCurrentRow(0);
+  w.Edit();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], HasSubstr(asked));
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M1.CON")), HasSubstr("SAMPLE>=Sample M1\r\n"));
+
+  AutosamplerSeams().control_file = [&](QWidget*, const std::string&) {
+    return dir.File("M1.CON");
+  };
+  AutosamplerSeams().data_file = [&](QWidget*, const std::string&) { return dir.File("N.CHR"); };
+  w.Add();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_THAT(messages[1], HasSubstr("Control file M1.CON is also the method of row(s) 1, 2, 4."));
+  EXPECT_EQ(q.entries.size(), 6u);
+
+  answer = Answer::Yes;
+  w.list()->setCurrentRow(0);
+  w.Edit();
+  EXPECT_THAT(corv::test::ReadFileBytes(dir.File("M1.CON")), HasSubstr("SAMPLE>=Changed\r\n"));
+  for (int row : {0, 1, 3}) EXPECT_THAT(Lines(w)[row].toStdString(), HasSubstr(" / Changed"));
 }
 
 // While the queue runs Add is ignored (its method would reach the running
@@ -198,7 +247,7 @@ TEST_F(AutosamplerWindowTest, AddingWhileTheQueueRuns) {
   ASSERT_EQ(q.entries.size(), 8u);
   EXPECT_EQ(q.current_row(), 5);
   EXPECT_EQ(q.entries[4].control_file.str(), dir.File("M3.CON"));
-  EXPECT_EQ(Lines(w)[4], "*5   \tM3.CON / M3.CHR");
+  EXPECT_EQ(Lines(w)[4], "*5   \tM3.CON / M3.CHR / Sample M3");
 }
 
 // Names the queue file cannot keep are refused where they are chosen, and
