@@ -123,7 +123,7 @@ TEST(DesktopQueueTest, AProgramKilledMidQueueGoesOnAtTheRowThatWasRunning) {
 }
 
 // A command-line queue that runs nothing (here a start row past the last)
-// ends the program by itself, once its notice has closed, instead of
+// ends the program by itself, its notice shown without waiting, instead of
 // leaving it idle. The other kinds take the same way out.
 TEST(DesktopQueueTest, AQueueThatRunsNothingEndsTheProgram) {
   test::TempDir dir;
