@@ -5,6 +5,7 @@
 #include "acquisition/RunControl.h"
 #include "core/Messages.h"
 #include "core/TimeBase.h"
+#include "integration/IntegrateStep.h"
 #include "platform/Host.h"
 
 namespace corv {
@@ -103,6 +104,17 @@ bool ReintegrateRunning(AcquisitionContext& ctx) {
   return any;
 }
 
+// The samples stored since the last pass are integrated here, on the tick,
+// so that both programs hold the same points and peaks at the same sample
+// count whether or not anything is drawn. A channel that stopped gets its
+// closing pass the same way.
+void IntegrateNewSamples(AcquisitionContext& ctx) {
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& ch = ctx.channels[k];
+    if (ch.integrated_count < ch.sample_count) IntegrateStep(ctx.channels, k, ctx.integration);
+  }
+}
+
 // The readouts, a full redraw after a re-integration, and the alarms of the running channels.
 void RefreshAndCheckAlarms(AcquisitionContext& ctx, bool reintegrated) {
   CallHook(ctx.hooks.update_readouts);
@@ -151,6 +163,7 @@ void AcquisitionTick(AcquisitionContext& ctx) {
   EndFullRuns(ctx);
   StartOnRemoteStart(ctx);
   DataloggerAutorange(ctx);
+  IntegrateNewSamples(ctx);
   RefreshAndCheckAlarms(ctx, ReintegrateRunning(ctx));
 }
 

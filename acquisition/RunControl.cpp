@@ -7,6 +7,7 @@
 #include "acquisition/DriverRecovery.h"
 #include "core/Messages.h"
 #include "core/TimeBase.h"
+#include "integration/IntegrationParameters.h"
 #include "integration/Reintegrate.h"
 #include "method/EventTable.h"
 #include "method/SettingsFile.h"
@@ -93,6 +94,9 @@ bool PrepareChannel(AcquisitionContext& ctx, int k) {
   Channel& ch = ctx.channels[k];
   ch.postrun_cycle_reference = 0;
   FreeSampleBuffer(ch);
+  // The integration starts over with the run: the detector's position, its
+  // thresholds and the integration events belong to the samples just freed.
+  ResetIntegration(ch);
   if (!ctx.channels.AllocateSampleBuffer(ch, 0, ctx.host)) return false;
   ch.sample_interval = static_cast<int32_t>(ctx.channels.SamplesToMm(1));
   ch.next_event = ch.events.empty() ? nullptr : &ch.events.front();

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/Messages.h"
-#include "integration/IntegrateStep.h"
 #include "method/OverallSettings.h"
 #include "quant/Identification.h"
 #include "view/ChromatogramView.h"
@@ -176,13 +175,8 @@ void ChromatogramView::DrawTrace(Canvas& canvas, int k, const Channel& source, i
 
 void ChromatogramView::DrawMarks(Canvas& canvas, int k, int64_t from) {
   const OverallSettings& o = *src_.overall;
-  ChannelTable& channels = *src_.channels;
-  Channel& c = channels[k];
+  const Channel& c = (*src_.channels)[k];
   PanelGeometry& p = geo_[static_cast<size_t>(k)];
-  // Only samples not yet examined need a pass; a pass over nothing new would
-  // still walk the whole run.
-  if (src_.integration != nullptr && c.integrated_count < c.sample_count)
-    IntegrateStep(channels, k, *src_.integration);
   p.marks_from = std::min(p.marks_from, from);
   p.drawn_points = c.ipoints.size();
   if (!c.integrate) return;

@@ -223,6 +223,39 @@ TEST_F(AcquisitionEngineTest, ClockRunningBackwardsKeepsRunTimeContinuous) {
   EXPECT_EQ(TracesContaining("Last real clock reading was "), 1);
 }
 
+// The tick integrates what it stored, so a program that draws nothing holds
+// the same points and peaks during a run as one that does.
+TEST_F(AcquisitionEngineTest, TheTickIntegratesTheNewSamplesOfARun) {
+  WriteSimulatorSettings("[Channel1]\nBaseline=1000\nDrift=0\nNoise=0\nPeaks=0.05:150000:0.01\n");
+  SetUpChannels({0}, 10, 200);
+  Channel& ch = channels[0];
+  ch.integrate = 1;
+  Initialize();
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  // The apex of the peak that ends at a resolved point, or -1.
+  const auto apex = [&ch] {
+    for (const IntegrationPoint* q = ch.ipoints.head(); q != nullptr; q = q->next)
+      if (q->apex > 0 && q->area > 0) return q->apex;
+    return -1;
+  };
+  RunFor(1000);
+  EXPECT_GT(ch.sample_count, 5);
+  EXPECT_EQ(ch.integrated_count, ch.sample_count);
+  EXPECT_EQ(apex(), -1);  // the peak at 3 s is still to come
+  RunFor(8000);           // well before the once-a-minute re-integration
+  EXPECT_EQ(ch.integrated_count, ch.sample_count);
+  EXPECT_NEAR(apex(), 30, 1);
+  // The next run starts its integration afresh, not where this one ended.
+  StopGroup(ctx, 0, false);
+  RunFor(1000);
+  ASSERT_TRUE(StartGroup(ctx, 0, true));
+  RunFor(1000);
+  EXPECT_EQ(ch.integrated_count, ch.sample_count);
+  EXPECT_EQ(apex(), -1);
+  RunFor(8000);
+  EXPECT_NEAR(apex(), 30, 1);
+}
+
 TEST(RunClockTest, ConvertsMillisecondsToTicksOfAnEighteenPointTwoHertzClock) {
   for (const auto& [ms, ticks] : std::vector<std::pair<int64_t, int64_t>>{
            {0, 0}, {57, 0}, {58, 1}, {1000, 18}, {60000, 1092}, {3600000, 65520}}) {
