@@ -1,5 +1,5 @@
 #pragma once
-// The time base every Part shares. Times are integers in milli-minutes
+// The time base every subsystem shares. Times are integers in milli-minutes
 // (thousandths of a minute, 60 ms); the run clock counts ticks of 1/18.2 s,
 // 1092 a minute. Every conversion takes the sample rate of channel 1, also
 // for the other channels, and truncates like the integer arithmetic it is.
