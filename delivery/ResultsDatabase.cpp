@@ -34,7 +34,8 @@ void RegisterResultsDatabaseTexts() {
          "无法打开结果数据库 %s: %s"},
         {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
          "无法打开结果文件 %s: %s"},
-        {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
+        {msg::kResultsNotImported, "Results file %s was not imported: %s",
+         "结果文件 %s 未导入: %s"},
         {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
         {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
         {msg::kNoFreeRunId, "No free run ID", "没有可用的运行 ID"},
@@ -43,7 +44,8 @@ void RegisterResultsDatabaseTexts() {
          "表 Chromatogram 和 Peak 已在 %s 中就绪"},
         {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
         {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
-        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
+        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s",
+         "无法将密码保存到 %s: %s"},
     });
     return true;
   }();
@@ -65,6 +67,12 @@ DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, Credentia
   DatabaseLocation where;
   where.sqlite_file = settings.Read(settings::kDatabaseFile);
   where.conninfo = settings.Read(settings::kDatabaseConnection);
+  // Seconds in the settings file; a day at most, so the milliseconds fit.
+  const auto ms = [&settings](const IntSetting& key) {
+    return std::clamp(settings.Read(key), 0, 86400) * 1000;
+  };
+  where.limits.lock_timeout_ms = ms(settings::kDatabaseLockTimeout);
+  where.limits.statement_timeout_ms = ms(settings::kDatabaseStatementTimeout);
   if (where.conninfo.empty()) return where;
   std::unique_ptr<CredentialStore> own;
   if (!store) {
@@ -294,7 +302,7 @@ std::unique_ptr<ResultsDatabase> OpenResultsDatabase(const DatabaseLocation& whe
   std::string why;
   std::unique_ptr<SqlEngine> engine;
   if (!where.conninfo.empty()) {
-    engine = ConnectPostgres(where.conninfo, where.password, &why);
+    engine = ConnectPostgres(where.conninfo, where.password, &why, where.limits);
   } else {
     const auto create = [&why](SqlEngine& db) { return CreateResultsTables(db, &why); };
     if (CreateSqlite(where.sqlite_file, create, &why))

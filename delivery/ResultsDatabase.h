@@ -30,6 +30,10 @@ inline constexpr TextSetting kDatabaseFile{"Database", "File", "corvantile.db", 
 // A libpq connection text ("host=... dbname=... user=..."); when set, the
 // results go to that PostgreSQL server instead of the file.
 inline constexpr TextSetting kDatabaseConnection{"Database", "Connection", "", 1023};
+// How long a server import waits for a table lock, and how long one
+// statement may run, in seconds (0: no limit).
+inline constexpr IntSetting kDatabaseLockTimeout{"Database", "LockTimeout", 10};
+inline constexpr IntSetting kDatabaseStatementTimeout{"Database", "StatementTimeout", 60};
 }  // namespace settings
 
 namespace msg {
@@ -59,6 +63,7 @@ struct DatabaseLocation {
   std::string sqlite_file;  // used when `conninfo` is empty
   std::string conninfo;     // a PostgreSQL server
   std::string password;     // the server's password from the credential store
+  PostgresLimits limits;    // the server session's time limits
   // What messages call the database: the file, or the server's host and
   // database name (never the password).
   std::string Name() const;
