@@ -46,6 +46,8 @@ void RegisterResultsDatabaseTexts() {
         {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
         {msg::kPasswordNotFiled, "Password could not be filed in %s: %s",
          "无法将密码保存到 %s: %s"},
+        {msg::kResultsRefused, "Results file %s is not a whole results file (line %d): %s",
+         "结果文件 %s 不是完整的结果文件 (第 %d 行): %s"},
     });
     return true;
   }();
@@ -250,15 +252,20 @@ ImportStatus ResultsDatabase::ImportResultsFile(const std::string& path, const s
   RegisterResultsDatabaseTexts();
   ResultsRows rows;
   int error = 0;
-  switch (ReadResultsRows(path, rows, &error)) {
+  ResultsProblem problem;
+  switch (ReadResultsRows(path, rows, &error, &problem)) {
     case ResultsReadStatus::Read:
       break;
+    case ResultsReadStatus::NotResults:
+      Fail(Message(msg::kResultsRefused,
+                   {path, static_cast<int64_t>(problem.line), SanitizeUtf8(problem.what)}));
+      return ImportStatus::Refused;
     case ResultsReadStatus::NotOpened:
       Fail(Message(msg::kResultsNotOpened, {path, FileErrorText(error)}));
       return ImportStatus::FileNotOpened;
     case ResultsReadStatus::TooLarge:
       Fail(Message(msg::kFileTooLarge, {path}));
-      return ImportStatus::FileNotOpened;
+      return ImportStatus::Refused;
   }
   if (ImportRows(rows, source, id)) return ImportStatus::Imported;
   error_ = Message(msg::kResultsNotImported, {path, error_});

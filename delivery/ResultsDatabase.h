@@ -48,6 +48,8 @@ inline constexpr int kTablesReady = 9607;         // "Tables Chromatogram and Pe
 inline constexpr int kPasswordFiled = 9608;       // "Password for %s filed"
 inline constexpr int kPasswordRemoved = 9609;     // "Password for %s removed"
 inline constexpr int kPasswordNotFiled = 9610;    // "Password could not be filed in %s: %s"
+inline constexpr int kResultsRefused =
+    9611;  // "Results file %s is not a whole results file (line %d): %s"
 }  // namespace msg
 void RegisterResultsDatabaseTexts();
 
@@ -88,7 +90,9 @@ struct RunSummary {
   int64_t peaks = 0;
 };
 
-enum class ImportStatus { Imported, FileNotOpened, Failed };
+// Refused: the file is not a whole results file (cut, or no results file at
+// all); importing it again would give the same answer.
+enum class ImportStatus { Imported, FileNotOpened, Refused, Failed };
 
 class ResultsDatabase {
  public:
@@ -100,7 +104,8 @@ class ResultsDatabase {
 
   // Imports the results file at `path` as a new run with `source` for its
   // "Collection Folder"; `id` gets the run's ID. FileNotOpened (nothing
-  // written) when the file cannot be read, Failed when the engine refused:
+  // written) when the file cannot be read, Refused (nothing written) when it
+  // is not a whole results file, Failed when the engine refused:
   // error() says why and the database is as it was.
   ImportStatus ImportResultsFile(const std::string& path, const std::string& source,
                                  int64_t* id = nullptr);

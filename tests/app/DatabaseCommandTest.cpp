@@ -12,6 +12,7 @@
 
 #include "core/FileIO.h"
 #include "delivery/ResultsDatabase.h"
+#include "tests/app/GaussianRun.h"
 #include "tests/app/RunCli.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/PostgresCluster.h"
@@ -66,6 +67,62 @@ TEST(DatabaseCommandTest, SqliteFileIsMadeHereAndTakesImports) {
       "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
       "            (each with [--dir INSTALLATION])\n");
   EXPECT_EQ(status, 2);
+}
+
+TEST(DatabaseCommandTest, OnlyWholeResultsFilesAreImported) {
+  test::TempDir dir;
+  const std::string where = "--dir " + dir.path();
+  test::FixtureRun four;
+  four.peaks = 4;
+  ASSERT_TRUE(test::WriteFixtureResults(dir.File("WHOLE.RES"), four));
+  const std::string whole = test::ReadFileBytes(dir.File("WHOLE.RES"));
+  // An upload that stopped in the middle of the last peak line.
+  const size_t last_line = whole.rfind("\"Comp 4\"");
+  ASSERT_NE(last_line, std::string::npos);
+  test::WriteFileBytes(dir.File("CUT.RES"), whole.substr(0, last_line + 40));
+  // The same file cut just before the last line's end.
+  test::WriteFileBytes(dir.File("NOEND.RES"), whole.substr(0, whole.size() - 3));
+  test::WriteFileBytes(dir.File("AAAA.RES"), std::string(size_t{40} << 20, 'A'));
+  std::string noise(size_t{1} << 20, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  test::WriteFileBytes(dir.File("NOISE.RES"), noise);
+  // A chromatogram named as a results file.
+  test::WriteFileBytes(dir.File("RUN.RES"), test::ReadFileBytes(test::WriteGaussianRun(dir)));
+  // A peak line short of its 42 cells, with its line end.
+  std::string short_line = whole;
+  const size_t line_end = short_line.find("\r\r\n", last_line);
+  short_line.erase(short_line.rfind(',', line_end), line_end - short_line.rfind(',', line_end));
+  test::WriteFileBytes(dir.File("SHORT.RES"), short_line);
+
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case refused[] = {
+      {"CUT.RES", "CUT.RES is not a whole results file (line 26): the line has no end"},
+      {"NOEND.RES", "NOEND.RES is not a whole results file (line 26): the line has no end"},
+      {"AAAA.RES", "File AAAA.RES is too large"},
+      {"NOISE.RES", "NOISE.RES is not a whole results file"},
+      {"RUN.RES", "RUN.RES is not a whole results file"},
+      {"SHORT.RES", "SHORT.RES is not a whole results file (line 26): not a peak line of 42 cells"},
+  };
+  int status = -1;
+  for (const Case& c : refused) {
+    const std::string text =
+        RunCli(std::string("db import ") + c.file + " --source GC1 " + where, status);
+    EXPECT_EQ(status, 1) << c.file << ": " << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.file << ": " << text;
+  }
+  EXPECT_EQ(Runs(where).size(), 0u) << Runs(where).dump();
+  const std::string text = RunCli("db import WHOLE.RES --source GC1 " + where, status);
+  EXPECT_EQ(status, 0) << text;
+  const nlohmann::json runs = Runs(where);
+  ASSERT_EQ(runs.size(), 1u) << runs.dump();
+  EXPECT_EQ(runs[0]["peaks"], 4);
 }
 
 TEST(DatabaseCommandTest, TwoProgramsImportingAtOnceGiveDistinctIds) {
