@@ -48,6 +48,20 @@ void RegisterResultsDatabaseTexts() {
          "无法将密码保存到 %s: %s"},
         {msg::kResultsRefused, "Results file %s is not a whole results file (line %d): %s",
          "结果文件 %s 不是完整的结果文件 (第 %d 行): %s"},
+        {msg::kImportPending,
+         "Results file %s was not loaded into the database; it waits in %s for the next pass",
+         "结果文件 %s 未载入数据库; 它在 %s 中等待下一次接收"},
+        {msg::kImportNotKept,
+         "Results file %s was not loaded into the database, and %s could not keep it",
+         "结果文件 %s 未载入数据库, 且无法记入 %s"},
+        {msg::kReceivedNotResults,
+         "Results file %s is not a whole results file and was not loaded into the database",
+         "结果文件 %s 不是完整的结果文件, 未载入数据库"},
+        {msg::kImportsStillPending, "%d received results files still wait for the database in %s",
+         "%d 个已接收的结果文件仍在 %s 中等待数据库"},
+        {msg::kPendingListUnreadable,
+         "The list of results files waiting for the database, %s, cannot be read",
+         "无法读取等待数据库的结果文件列表 %s"},
     });
     return true;
   }();

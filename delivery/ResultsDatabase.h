@@ -50,6 +50,16 @@ inline constexpr int kPasswordRemoved = 9609;     // "Password for %s removed"
 inline constexpr int kPasswordNotFiled = 9610;    // "Password could not be filed in %s: %s"
 inline constexpr int kResultsRefused =
     9611;  // "Results file %s is not a whole results file (line %d): %s"
+// "Results file %s was not loaded into the database; it waits in %s for the next pass"
+inline constexpr int kImportPending = 9612;
+// "Results file %s was not loaded into the database, and %s could not keep it"
+inline constexpr int kImportNotKept = 9613;
+// "Results file %s is not a whole results file and was not loaded into the database"
+inline constexpr int kReceivedNotResults = 9614;
+// "%d received results files still wait for the database in %s"
+inline constexpr int kImportsStillPending = 9615;
+// "The list of results files waiting for the database, %s, cannot be read"
+inline constexpr int kPendingListUnreadable = 9616;
 }  // namespace msg
 void RegisterResultsDatabaseTexts();
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "delivery/ResultsDatabase.h"
 #include "tests/app/GaussianRun.h"
 #include "tests/app/RunCli.h"
+#include "tests/delivery/FtpTestServer.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/TempDir.h"
@@ -64,6 +67,7 @@ TEST(DatabaseCommandTest, SqliteFileIsMadeHereAndTakesImports) {
       "corvantile-cli db: import needs --source\n"
       "Usage: corvantile-cli db init [--postgres CONNINFO] | db import FILE.RES... --source S "
       "[--postgres CONNINFO] |\n"
+      "            db import --pending [--postgres CONNINFO] |\n"
       "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
       "            (each with [--dir INSTALLATION])\n");
   EXPECT_EQ(status, 2);
@@ -123,6 +127,135 @@ TEST(DatabaseCommandTest, OnlyWholeResultsFilesAreImported) {
   const nlohmann::json runs = Runs(where);
   ASSERT_EQ(runs.size(), 1u) << runs.dump();
   EXPECT_EQ(runs[0]["peaks"], 4);
+}
+
+// A receive pass while the database server is away: the file is fetched,
+// and since the local copy is then as new as the site's, no later pass would
+// fetch it again. It waits on the pending list beside the FTP queue, the
+// pass says so and fails, and the next pass (or `db import --pending`)
+// loads it once the server is back.
+class ReceiveWhileTheDatabaseIsAway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cluster_.started()) << cluster_.error();
+    std::filesystem::copy(std::filesystem::path(CORV_SOURCE_DIR) / "demo", inst(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir_.File("site/NORTH_PLANT_2"));
+    server_ = std::make_unique<test::FtpTestServer>(dir_.File("site"));
+    ASSERT_TRUE(server_->running())
+        << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+    std::string con = test::ReadFileBytes(inst() + "/DEFAULT.CON");
+    const std::string at = "<CHANNEL 1 POSTRUN SAVE RESULTS>=1\n";
+    ASSERT_NE(con.find(at), std::string::npos);
+    con.replace(con.find(at), at.size(),
+                at + "<CHANNEL 1 POSTRUN FTP ADDRESS>=" + server_->address() +
+                    "\n<CHANNEL 1 POSTRUN FTP USERNAME>=" + test::FtpTestServer::kUser +
+                    "\n<CHANNEL 1 POSTRUN FTP PASSWORD>=" + test::FtpTestServer::kPassword +
+                    "\n<CHANNEL 1 POSTRUN FTP RECEIVE PATH>=" + dir_.File("receive") +
+                    "\n<CHANNEL 1 POSTRUN FTP RECEIVE DATABASE>=1\n");
+    test::WriteFileBytes(inst() + "/DEFAULT.CON", con);
+    settings_ = test::ReadFileBytes(inst() + "/MELDRIX.INI");
+    // The server's password in the store, and its tables.
+    ServerIs(true);
+    test::WriteFileBytes(dir_.File("password.txt"), test::PostgresCluster::Password() + "\n");
+    int status = -1;
+    std::string text = Cli("db password <" + dir_.File("password.txt"), status);
+    ASSERT_EQ(status, 0) << text;
+    text = Cli("db init", status);
+    ASSERT_EQ(status, 0) << text;
+  }
+
+  // The settings file names the server, or a port where none listens.
+  void ServerIs(bool up) {
+    const std::string conninfo =
+        up ? cluster_.Conninfo()
+           : "host=127.0.0.1 port=" + std::to_string(test::UnusedLoopbackPort()) +
+                 " user=corvantile dbname=postgres";
+    test::WriteFileBytes(inst() + "/MELDRIX.INI",
+                         settings_ + "\n[Database]\nConnection=" + conninfo + "\n");
+  }
+
+  void Arrives(const std::string& name) {
+    test::FixtureRun run;
+    run.sample = name;
+    ASSERT_TRUE(test::WriteFixtureResults(dir_.File("site/NORTH_PLANT_2/" + name + ".RES"), run));
+  }
+
+  std::string Cli(const std::string& arguments, int& status) {
+    return RunCli(arguments + " --dir " + inst(), status,
+                  "XDG_CONFIG_HOME=" + dir_.File("config") + " CORV_SIMULATOR_SETTINGS=" + inst() +
+                      "/simulator.ini");
+  }
+
+  std::set<std::string> Samples() {
+    int status = -1;
+    const std::string text = Cli("db runs --json", status);
+    EXPECT_EQ(status, 0) << text;
+    std::set<std::string> samples;
+    for (const auto& run : nlohmann::json::parse(text, nullptr, false)) {
+      samples.insert(run["sample"].get<std::string>());
+      EXPECT_EQ(run["peaks"], 3) << text;
+    }
+    return samples;
+  }
+
+  std::string inst() const { return dir_.File("inst"); }
+  std::string pending() const { return inst() + "/DBPENDING.TXT"; }
+
+  test::TempDir dir_;
+  test::PostgresCluster cluster_;
+  std::unique_ptr<test::FtpTestServer> server_;
+  std::string settings_;
+};
+
+TEST_F(ReceiveWhileTheDatabaseIsAway, FetchedFilesWaitUntilItIsBack) {
+  Arrives("RUN1");
+  ServerIs(false);
+  int status = -1;
+  std::string text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 1) << text;
+  EXPECT_NE(text.find("RUN1.RES was not loaded into the database; it waits in " + pending()),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(FileExists(dir_.File("receive/NORTH_PLANT_2/RUN1.RES")));
+  EXPECT_EQ(test::ReadFileBytes(pending()), "<TYPE>=PENDING IMPORTS\r\nNORTH_PLANT_2\t" +
+                                                dir_.File("receive/NORTH_PLANT_2/RUN1.RES") +
+                                                "\r\n");
+
+  // Still away: the first waits on, and the next joins it.
+  Arrives("RUN2");
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 1) << text;
+  EXPECT_NE(text.find("1 received results files still wait for the database"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("RUN2.RES was not loaded into the database"), std::string::npos) << text;
+
+  // Back: the next pass loads both, once.
+  ServerIs(true);
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(Samples(), (std::set<std::string>{"RUN1", "RUN2"}));
+  EXPECT_EQ(test::ReadFileBytes(pending()), "<TYPE>=PENDING IMPORTS\r\n");
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(Samples().size(), 2u);
+
+  // Away again; this time `db import --pending` loads what waits.
+  Arrives("RUN3");
+  ServerIs(false);
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 1) << text;
+  text = Cli("db import --pending", status);
+  EXPECT_EQ(status, 1) << text;  // still away: it stays
+  EXPECT_NE(test::ReadFileBytes(pending()).find("RUN3.RES"), std::string::npos);
+  ServerIs(true);
+  text = Cli("db import --pending", status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("RUN3.RES imported as run 3"), std::string::npos) << text;
+  EXPECT_EQ(Samples(), (std::set<std::string>{"RUN1", "RUN2", "RUN3"}));
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(Samples().size(), 3u);
 }
 
 TEST(DatabaseCommandTest, TwoProgramsImportingAtOnceGiveDistinctIds) {
