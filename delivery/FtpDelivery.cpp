@@ -320,8 +320,8 @@ void FtpDelivery::ReceivePass() {
   // not the site answers this time.
   if (settings().ftp_receive_database && hooks.import_results) {
     std::string notice;
-    if (RetryPendingImports(PendingImportsBeside(queue_path_), hooks.import_results, &notice) > 0)
-      host_.Notice(notice, kFtpNoticeSeconds);
+    RetryPendingImports(PendingImportsBeside(queue_path_), hooks.import_results, &notice);
+    if (!notice.empty()) host_.Notice(notice, kFtpNoticeSeconds);
   }
   host_.ShowProgress(LookupString(msg::kFtpConnecting));
   const std::string receive = ReceiveFolder();

@@ -5,15 +5,20 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/FileIO.h"
 #include "delivery/ResultsDatabase.h"
+#include "delivery/SqlEngine.h"
 #include "tests/app/GaussianRun.h"
 #include "tests/app/RunCli.h"
 #include "tests/delivery/FtpTestServer.h"
@@ -171,8 +176,8 @@ class ReceiveWhileTheDatabaseIsAway : public ::testing::Test {
         up ? cluster_.Conninfo()
            : "host=127.0.0.1 port=" + std::to_string(test::UnusedLoopbackPort()) +
                  " user=corvantile dbname=postgres";
-    test::WriteFileBytes(inst() + "/MELDRIX.INI",
-                         settings_ + "\n[Database]\nConnection=" + conninfo + "\n");
+    test::WriteFileBytes(inst() + "/MELDRIX.INI", settings_ + "\n[Database]\nConnection=" +
+                                                      conninfo + "\n" + database_keys_);
   }
 
   void Arrives(const std::string& name) {
@@ -206,6 +211,7 @@ class ReceiveWhileTheDatabaseIsAway : public ::testing::Test {
   test::PostgresCluster cluster_;
   std::unique_ptr<test::FtpTestServer> server_;
   std::string settings_;
+  std::string database_keys_;  // more of the [Database] section
 };
 
 TEST_F(ReceiveWhileTheDatabaseIsAway, FetchedFilesWaitUntilItIsBack) {
@@ -256,6 +262,46 @@ TEST_F(ReceiveWhileTheDatabaseIsAway, FetchedFilesWaitUntilItIsBack) {
   text = Cli("ftp receive", status);
   EXPECT_EQ(status, 0) << text;
   EXPECT_EQ(Samples().size(), 3u);
+}
+
+TEST_F(ReceiveWhileTheDatabaseIsAway, ALockHeldByAnIdleSessionKeepsTheFilePending) {
+  database_keys_ = "LockTimeout=1\n";
+  ServerIs(true);
+  Arrives("RUN1");
+  // Another client sits in its transaction holding the run table; it lets
+  // go by itself after a while, so a pass that waits without limit shows as
+  // one that imported late, not as a test that never ends.
+  std::string error;
+  auto holder = ConnectPostgres(cluster_.Conninfo(), test::PostgresCluster::Password(), &error,
+                                PostgresLimits{0, 0});
+  ASSERT_TRUE(holder) << error;
+  ASSERT_TRUE(holder->Execute("BEGIN") &&
+              holder->Execute("LOCK TABLE \"Chromatogram\" IN ACCESS EXCLUSIVE MODE"))
+      << holder->error();
+  std::mutex mutex;
+  std::condition_variable done;
+  bool released = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    holder->Execute("ROLLBACK");
+  });
+  int status = -1;
+  std::string text = Cli("ftp receive", status);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  done.notify_all();
+  watchdog.join();
+  EXPECT_EQ(status, 1) << text;
+  EXPECT_NE(text.find("lock timeout"), std::string::npos) << text;
+  EXPECT_NE(text.find("RUN1.RES was not loaded into the database; it waits in " + pending()),
+            std::string::npos)
+      << text;
+  text = Cli("ftp receive", status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(Samples(), std::set<std::string>{"RUN1"});
 }
 
 TEST(DatabaseCommandTest, TwoProgramsImportingAtOnceGiveDistinctIds) {
