@@ -41,7 +41,7 @@ struct ResultsRows {
   // "Lab Name" .. "QC Batch"; "Data File" already joined to the results
   // file's folder.
   std::array<std::string, kHeaderColumnCount> header;
-  // One value per kPeakColumns entry; a field the line lacks is NULL.
+  // One value per kPeakColumns entry (every peak line is whole).
   std::vector<std::array<SqlValue, kPeakColumnCount>> peaks;
 };
 
