@@ -16,6 +16,7 @@
 #include "delivery/FtpNames.h"
 #include "delivery/FtpQueue.h"
 #include "delivery/FtpTexts.h"
+#include "delivery/PendingImports.h"
 #include "platform/Host.h"
 
 namespace corv {
@@ -157,8 +158,12 @@ void FtpDelivery::Arrived(const std::string& local_path, const std::string& name
     hooks.load_channel_1(local_path);
   if (settings().ftp_receive_database && IsResultsName(name) && hooks.import_results) {
     host_.ShowProgress(Message(msg::kFtpLoadingDatabase, {local_path}));
-    if (!hooks.import_results(local_path, source))
-      host_.Trace("FTP: " + local_path + " was not loaded into the database");
+    // The local copy is now as new as the site's, so no later pass fetches
+    // it again: a file the database did not take waits on the pending list.
+    std::string notice;
+    if (ImportOrKeepPending(PendingImportsBeside(queue_path_), {local_path, source},
+                            hooks.import_results, &notice) != ReceivedImport::Imported)
+      host_.Notice(notice, kFtpNoticeSeconds);
   }
 }
 
@@ -311,6 +316,13 @@ bool FtpDelivery::ReceiveFolderPass(const std::string& folder, std::string& erro
 
 void FtpDelivery::ReceivePass() {
   busy_ = true;
+  // What earlier passes fetched but could not load goes first, whether or
+  // not the site answers this time.
+  if (settings().ftp_receive_database && hooks.import_results) {
+    std::string notice;
+    RetryPendingImports(PendingImportsBeside(queue_path_), hooks.import_results, &notice);
+    if (!notice.empty()) host_.Notice(notice, kFtpNoticeSeconds);
+  }
   host_.ShowProgress(LookupString(msg::kFtpConnecting));
   const std::string receive = ReceiveFolder();
   std::string error;
@@ -360,6 +372,8 @@ void FtpDelivery::ImportReceivedResults() {
       host_.ShowProgress(Message(msg::kFtpLoadingDatabase, {file.string()}));
       if (hooks.import_results && !hooks.import_results(file.string(), folder.string()))
         host_.Trace("FTP: " + file.string() + " was not loaded into the database");
+      else if (hooks.import_results)
+        RemovePendingImport(PendingImportsBeside(queue_path_), file.string());
     }
   }
   host_.ShowProgress("");

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -149,7 +150,7 @@ PostgresTarget ParsePostgresTarget(const std::string& conninfo) {
 }
 
 std::unique_ptr<SqlEngine> ConnectPostgres(const std::string& conninfo, const std::string& password,
-                                           std::string* error) {
+                                           std::string* error, const PostgresLimits& limits) {
   // Later keywords win over what the connection text says: a time limit
   // when it names none, and always UTF-8 texts.
   std::vector<const char*> keys = {"connect_timeout", "dbname", "client_encoding"};
@@ -169,7 +170,16 @@ std::unique_ptr<SqlEngine> ConnectPostgres(const std::string& conninfo, const st
   // "already exists, skipping" and the like are no news to a user.
   PQsetNoticeProcessor(
       conn, [](void*, const char*) {}, nullptr);
-  return std::make_unique<PostgresEngine>(conn);
+  auto engine = std::make_unique<PostgresEngine>(conn);
+  // Set on the session, not in the connection text: a conninfo that brings
+  // its own "options" keeps them.
+  const auto limit = [](int ms) { return std::to_string(std::max(ms, 0)); };
+  if (!engine->Execute("SET lock_timeout = " + limit(limits.lock_timeout_ms), {}) ||
+      !engine->Execute("SET statement_timeout = " + limit(limits.statement_timeout_ms), {})) {
+    if (error) *error = engine->error();
+    return nullptr;
+  }
+  return engine;
 }
 
 }  // namespace corv

@@ -34,7 +34,8 @@ void RegisterResultsDatabaseTexts() {
          "无法打开结果数据库 %s: %s"},
         {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
          "无法打开结果文件 %s: %s"},
-        {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
+        {msg::kResultsNotImported, "Results file %s was not imported: %s",
+         "结果文件 %s 未导入: %s"},
         {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
         {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
         {msg::kNoFreeRunId, "No free run ID", "没有可用的运行 ID"},
@@ -43,7 +44,24 @@ void RegisterResultsDatabaseTexts() {
          "表 Chromatogram 和 Peak 已在 %s 中就绪"},
         {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
         {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
-        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
+        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s",
+         "无法将密码保存到 %s: %s"},
+        {msg::kResultsRefused, "Results file %s is not a whole results file (line %d): %s",
+         "结果文件 %s 不是完整的结果文件 (第 %d 行): %s"},
+        {msg::kImportPending,
+         "Results file %s was not loaded into the database; it waits in %s for the next pass",
+         "结果文件 %s 未载入数据库; 它在 %s 中等待下一次接收"},
+        {msg::kImportNotKept,
+         "Results file %s was not loaded into the database, and %s could not keep it",
+         "结果文件 %s 未载入数据库, 且无法记入 %s"},
+        {msg::kReceivedNotResults,
+         "Results file %s is not a whole results file and was not loaded into the database",
+         "结果文件 %s 不是完整的结果文件, 未载入数据库"},
+        {msg::kImportsStillPending, "%d received results files still wait for the database in %s",
+         "%d 个已接收的结果文件仍在 %s 中等待数据库"},
+        {msg::kPendingListUnreadable,
+         "The list of results files waiting for the database, %s, cannot be read",
+         "无法读取等待数据库的结果文件列表 %s"},
     });
     return true;
   }();
@@ -65,6 +83,12 @@ DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, Credentia
   DatabaseLocation where;
   where.sqlite_file = settings.Read(settings::kDatabaseFile);
   where.conninfo = settings.Read(settings::kDatabaseConnection);
+  // Seconds in the settings file; a day at most, so the milliseconds fit.
+  const auto ms = [&settings](const IntSetting& key) {
+    return std::clamp(settings.Read(key), 0, 86400) * 1000;
+  };
+  where.limits.lock_timeout_ms = ms(settings::kDatabaseLockTimeout);
+  where.limits.statement_timeout_ms = ms(settings::kDatabaseStatementTimeout);
   if (where.conninfo.empty()) return where;
   std::unique_ptr<CredentialStore> own;
   if (!store) {
@@ -242,15 +266,20 @@ ImportStatus ResultsDatabase::ImportResultsFile(const std::string& path, const s
   RegisterResultsDatabaseTexts();
   ResultsRows rows;
   int error = 0;
-  switch (ReadResultsRows(path, rows, &error)) {
+  ResultsProblem problem;
+  switch (ReadResultsRows(path, rows, &error, &problem)) {
     case ResultsReadStatus::Read:
       break;
+    case ResultsReadStatus::NotResults:
+      Fail(Message(msg::kResultsRefused,
+                   {path, static_cast<int64_t>(problem.line), SanitizeUtf8(problem.what)}));
+      return ImportStatus::Refused;
     case ResultsReadStatus::NotOpened:
       Fail(Message(msg::kResultsNotOpened, {path, FileErrorText(error)}));
       return ImportStatus::FileNotOpened;
     case ResultsReadStatus::TooLarge:
       Fail(Message(msg::kFileTooLarge, {path}));
-      return ImportStatus::FileNotOpened;
+      return ImportStatus::Refused;
   }
   if (ImportRows(rows, source, id)) return ImportStatus::Imported;
   error_ = Message(msg::kResultsNotImported, {path, error_});
@@ -294,7 +323,7 @@ std::unique_ptr<ResultsDatabase> OpenResultsDatabase(const DatabaseLocation& whe
   std::string why;
   std::unique_ptr<SqlEngine> engine;
   if (!where.conninfo.empty()) {
-    engine = ConnectPostgres(where.conninfo, where.password, &why);
+    engine = ConnectPostgres(where.conninfo, where.password, &why, where.limits);
   } else {
     const auto create = [&why](SqlEngine& db) { return CreateResultsTables(db, &why); };
     if (CreateSqlite(where.sqlite_file, create, &why))

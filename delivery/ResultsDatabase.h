@@ -30,6 +30,10 @@ inline constexpr TextSetting kDatabaseFile{"Database", "File", "corvantile.db", 
 // A libpq connection text ("host=... dbname=... user=..."); when set, the
 // results go to that PostgreSQL server instead of the file.
 inline constexpr TextSetting kDatabaseConnection{"Database", "Connection", "", 1023};
+// How long a server import waits for a table lock, and how long one
+// statement may run, in seconds (0: no limit).
+inline constexpr IntSetting kDatabaseLockTimeout{"Database", "LockTimeout", 10};
+inline constexpr IntSetting kDatabaseStatementTimeout{"Database", "StatementTimeout", 60};
 }  // namespace settings
 
 namespace msg {
@@ -44,6 +48,18 @@ inline constexpr int kTablesReady = 9607;         // "Tables Chromatogram and Pe
 inline constexpr int kPasswordFiled = 9608;       // "Password for %s filed"
 inline constexpr int kPasswordRemoved = 9609;     // "Password for %s removed"
 inline constexpr int kPasswordNotFiled = 9610;    // "Password could not be filed in %s: %s"
+inline constexpr int kResultsRefused =
+    9611;  // "Results file %s is not a whole results file (line %d): %s"
+// "Results file %s was not loaded into the database; it waits in %s for the next pass"
+inline constexpr int kImportPending = 9612;
+// "Results file %s was not loaded into the database, and %s could not keep it"
+inline constexpr int kImportNotKept = 9613;
+// "Results file %s is not a whole results file and was not loaded into the database"
+inline constexpr int kReceivedNotResults = 9614;
+// "%d received results files still wait for the database in %s"
+inline constexpr int kImportsStillPending = 9615;
+// "The list of results files waiting for the database, %s, cannot be read"
+inline constexpr int kPendingListUnreadable = 9616;
 }  // namespace msg
 void RegisterResultsDatabaseTexts();
 
@@ -59,6 +75,7 @@ struct DatabaseLocation {
   std::string sqlite_file;  // used when `conninfo` is empty
   std::string conninfo;     // a PostgreSQL server
   std::string password;     // the server's password from the credential store
+  PostgresLimits limits;    // the server session's time limits
   // What messages call the database: the file, or the server's host and
   // database name (never the password).
   std::string Name() const;
@@ -83,7 +100,9 @@ struct RunSummary {
   int64_t peaks = 0;
 };
 
-enum class ImportStatus { Imported, FileNotOpened, Failed };
+// Refused: the file is not a whole results file (cut, or no results file at
+// all); importing it again would give the same answer.
+enum class ImportStatus { Imported, FileNotOpened, Refused, Failed };
 
 class ResultsDatabase {
  public:
@@ -95,7 +114,8 @@ class ResultsDatabase {
 
   // Imports the results file at `path` as a new run with `source` for its
   // "Collection Folder"; `id` gets the run's ID. FileNotOpened (nothing
-  // written) when the file cannot be read, Failed when the engine refused:
+  // written) when the file cannot be read, Refused (nothing written) when it
+  // is not a whole results file, Failed when the engine refused:
   // error() says why and the database is as it was.
   ImportStatus ImportResultsFile(const std::string& path, const std::string& source,
                                  int64_t* id = nullptr);

@@ -41,30 +41,61 @@ struct ResultsRows {
   // "Lab Name" .. "QC Batch"; "Data File" already joined to the results
   // file's folder.
   std::array<std::string, kHeaderColumnCount> header;
-  // One value per kPeakColumns entry; a field the line lacks is NULL.
+  // One value per kPeakColumns entry (every peak line is whole).
   std::vector<std::array<SqlValue, kPeakColumnCount>> peaks;
 };
 
-// A results file larger than this is not one.
-inline constexpr int64_t kMaxResultsFileBytes = int64_t{64} << 20;
+// What one results file may hold: a file beyond these is not one.
+inline constexpr int64_t kMaxResultsFileBytes = int64_t{16} << 20;
+inline constexpr size_t kMaxResultsLineBytes = size_t{64} << 10;
+inline constexpr size_t kMaxResultsLines = 100000;
+// The cells of one peak line of the unattended form: every results column
+// that is not run-level, in column order.
+inline constexpr size_t kPeakLineCells = 42;
 
-enum class ResultsReadStatus { Read, NotOpened, TooLarge };
+enum class ResultsReadStatus { Read, NotOpened, TooLarge, NotResults };
 
-// Reads the results file at `path`. The header is read as the results file
-// writes it: twenty lines, then an empty line. A file whose 21st line holds
-// text instead has a comments line before the QC batch, and is read so.
-// Peak lines follow the "<PEAKS>" line, up to the first line of two
-// characters or less; a file without that line gives no peaks. `error` is
-// the system's error number when the file did not open.
-ResultsReadStatus ReadResultsRows(const std::string& path, ResultsRows& rows, int* error = nullptr);
+// Why a file is not a whole results file: the 1-based line where that shows
+// (0 for the file as a whole) and what is wrong there.
+struct ResultsProblem {
+  size_t line = 0;
+  std::string what;
+};
 
-// The same over lines already read (without their line ends); `folder` is
-// the results file's folder for the data-file rule.
-ResultsRows ParseResultsLines(const std::vector<std::string>& lines, std::string_view folder);
+// One line of a results file without its line end, and whether it had one.
+struct ResultsLine {
+  std::string text;
+  bool ended = true;
+};
 
-// One peak line split at its commas into the values of kPeakColumns: texts
-// without the double quotes at their ends, numbers read as the platform's
-// text-to-number conversion reads them (0 for a field that is not one).
-std::array<SqlValue, kPeakColumnCount> ParsePeakLine(std::string_view line);
+// Reads the results file at `path`. Only a whole results file is read: the
+// twenty header lines as the results file writes them (the run's date and
+// time in line 6, the integration parameters in line 15), then an empty
+// line; a file whose 21st line holds text instead has a comments line
+// before the QC batch, and then the empty line. Peak lines follow the
+// "<PEAKS>" line, up to the first line of two characters or less; a file
+// without that line gives no peaks. Every line ends with a line end (a file
+// cut in the middle of a line is not whole), and every peak line splits into
+// the 42 cells of the unattended form. NotResults with `problem` set
+// otherwise; `error` is the system's error number when the file did not open.
+ResultsReadStatus ReadResultsRows(const std::string& path, ResultsRows& rows, int* error = nullptr,
+                                  ResultsProblem* problem = nullptr);
+
+// The same over lines already read; `folder` is the results file's folder
+// for the data-file rule. False with `problem` set for a file that is not a
+// whole results file (`rows` is then unspecified).
+bool ParseResultsLines(const std::vector<ResultsLine>& lines, std::string_view folder,
+                       ResultsRows& rows, ResultsProblem& problem);
+
+// One peak line into the values of kPeakColumns: texts without the double
+// quotes at their ends, numbers read as the platform's text-to-number
+// conversion reads them (0 for a field that is not one). The line is split
+// into its 42 cells at the commas between them; a text cell may hold commas.
+// A line written where the decimal separator is a comma ("1,500" for 1.5)
+// is read as well when only one split gives 42 cells (or only one gives
+// every column its built-in decimals). False, with the reason in `why`,
+// when the line cannot be split so.
+bool ParsePeakLine(std::string_view line, std::array<SqlValue, kPeakColumnCount>& values,
+                   std::string* why = nullptr);
 
 }  // namespace corv

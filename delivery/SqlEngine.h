@@ -74,10 +74,19 @@ std::unique_ptr<SqlEngine> OpenSqlite(const std::string& path, int busy_ms, std:
 bool CreateSqlite(const std::string& path, const std::function<bool(SqlEngine&)>& create,
                   std::string* error);
 
+// How long one statement of a server session may wait for a lock and run
+// at most, in milliseconds (0: no limit). Another session idle in its
+// transaction must not hold an import for ever.
+struct PostgresLimits {
+  int lock_timeout_ms = 10000;
+  int statement_timeout_ms = 60000;
+};
+
 // Connects to PostgreSQL with the libpq connection text `conninfo`; a
-// non-empty `password` takes the place of any in it.
+// non-empty `password` takes the place of any in it. The session gets
+// `limits` before it is handed out.
 std::unique_ptr<SqlEngine> ConnectPostgres(const std::string& conninfo, const std::string& password,
-                                           std::string* error);
+                                           std::string* error, const PostgresLimits& limits = {});
 
 // The host and database name a connection text names (empty for the
 // defaults), for messages and the credential store; nothing else of it.

@@ -120,8 +120,18 @@ std::string HeaderLines(const ResultsContext& ctx, const Channel& c) {
   line(c.temp_file.str());
   line(c.event_file.str());
   line(c.component_file.str());
-  out += Printf("%4.1f,%4.1f,%8.2f,%6.3f,%6.3f,%d\r\n", c.peak_sensitivity, c.base_sensitivity,
-                c.area_reject, c.standard_weight, c.sample_weight, c.tangents);
+  // "%4.1f,%4.1f,%8.2f,%6.3f,%6.3f,%d" with a full stop whatever the
+  // process's locale: the desktop program runs in the user's, whose decimal
+  // comma would make the six numbers unreadable.
+  const auto fixed = [](double value, int width, int decimals) {
+    std::string text = FormatFixed(value, decimals);
+    return std::string(static_cast<size_t>(std::max(0, width - static_cast<int>(text.size()))),
+                       ' ') +
+           text;
+  };
+  out += fixed(c.peak_sensitivity, 4, 1) + "," + fixed(c.base_sensitivity, 4, 1) + "," +
+         fixed(c.area_reject, 8, 2) + "," + fixed(c.standard_weight, 6, 3) + "," +
+         fixed(c.sample_weight, 6, 3) + "," + std::to_string(c.tangents) + "\r\n";
   line(ctx.method.current_control_file);
   line(c.data_file.str());
   line(c.sample_name.str());
@@ -263,6 +273,12 @@ bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string&
   text += "\r\n";
   const bool unattended = form == ResultsForm::Unattended || ctx.host.unattended();
   const ReportSettings& report = ReportFor(ctx, channel);
+  // The unattended form is the one programs read (the results database
+  // splits its lines at commas), so its numbers keep their full stop; the
+  // report form is for people and follows their decimal separator.
+  ResultsContext machine = ctx;
+  machine.decimal_separator = ".";
+  const ResultsContext& cells = unattended ? machine : ctx;
   std::vector<int> columns;
   std::vector<ResultRow> rows;
   if (unattended) {
@@ -275,7 +291,7 @@ bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string&
     rows = ReportRows(ctx, channel);
   }
   for (const ResultRow& row : rows) {
-    text += CellsLine(ctx, c, report, row, columns, ',');
+    text += CellsLine(cells, c, report, row, columns, ',');
     text += "\r\n";
   }
 

@@ -70,8 +70,10 @@ enum class ResultsForm { AsHost, Unattended };
 // Writes the channel's results file. The path's last three characters become
 // "RES" unless they already are (in any case). The percentages are computed
 // again first. AsHost writes the unattended form while the host is
-// unattended; Unattended writes it whatever the host says. False after the
-// system error was shown with the path.
+// unattended; Unattended writes it whatever the host says. The unattended
+// form, which the results database reads, writes its numbers with a full
+// stop whatever the user's decimal separator; the report form uses it.
+// False after the system error was shown with the path.
 bool WriteResultsFile(const ResultsContext& ctx, int channel, const std::string& path,
                       ResultsForm form = ResultsForm::AsHost);
 

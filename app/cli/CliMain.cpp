@@ -177,14 +177,16 @@ const std::vector<CliCommand>& Commands() {
        RunPipe},
       {"db",
        "db init [--postgres CONNINFO] | db import FILE.RES... --source S [--postgres CONNINFO] |\n"
+       "            db import --pending [--postgres CONNINFO] |\n"
        "            db runs [--postgres CONNINFO] [--json] | db password [--postgres CONNINFO]\n"
        "            (each with [--dir INSTALLATION])",
        "the results database of the settings file ([Database] File, default corvantile.db\n"
        "      here, or the server of [Database] Connection): init makes its tables, import loads\n"
-       "      results files as runs with S for their collection folder, runs lists the runs,\n"
-       "      password files the server's password (typed without echo) for the user",
+       "      results files as runs with S for their collection folder (--pending: the received\n"
+       "      files a receive pass could not load), runs lists the runs, password files the\n"
+       "      server's password (typed without echo) for the user",
        {"postgres", "source", "dir"},
-       {},
+       {"pending"},
        RunDatabase},
       {"permissions",
        "permissions hash | permissions check [--dir INSTALLATION] [--json]",

@@ -4,7 +4,6 @@
 // installation's ([Database] in the settings file), or the PostgreSQL
 // server that --postgres names.
 
-
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +16,8 @@
 #include "app/cli/RecordJson.h"
 #include "core/FileIO.h"
 #include "core/Messages.h"
+#include "delivery/DeliveryFolder.h"
+#include "delivery/PendingImports.h"
 #include "delivery/ResultsDatabase.h"
 #include "delivery/UserLogins.h"
 #include "method/CredentialStore.h"
@@ -28,8 +29,11 @@ namespace corv::cli {
 
 namespace {
 
-DatabaseLocation Location(const CliArgs& args, std::ostream& err) {
-  const SettingsFile settings(EnterInstallation(args));
+DatabaseLocation Location(const CliArgs& args, std::ostream& err,
+                          std::string* settings_path = nullptr) {
+  const std::string path = EnterInstallation(args);
+  if (settings_path) *settings_path = path;
+  const SettingsFile settings(path);
   // The database takes every run's results: it is the installation's, and
   // its permissions file says who may touch it.
   HeadlessHost host(&err);
@@ -68,26 +72,55 @@ int Init(const CliArgs& args, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// One file's line: its run, or why it was not imported.
+bool ImportOne(ResultsDatabase& db, const std::string& path, const std::string& source, bool json,
+               nlohmann::ordered_json& doc, std::ostream& out, std::ostream& err) {
+  int64_t id = 0;
+  if (db.ImportResultsFile(path, source, &id) == ImportStatus::Imported) {
+    if (json)
+      doc.push_back({{"file", path}, {"id", id}});
+    else
+      out << Message(msg::kImportedAsRun, {std::string_view(path), id}) << "\n";
+    return true;
+  }
+  err << "corvantile-cli db: " << db.error() << "\n";
+  if (json) doc.push_back({{"file", path}, {"error", db.error()}});
+  return false;
+}
+
 int Import(const CliArgs& args, std::ostream& out, std::ostream& err) {
-  if (args.positional.size() < 2) throw UsageError{"expected results files"};
+  // --pending: the received files that a receive pass could not load.
+  const bool pending = args.HasFlag("pending");
   const auto source = args.Option("source");
-  if (!source) throw UsageError{"import needs --source"};
-  auto db = Open(Location(args, err), err);
+  if (pending && (args.positional.size() > 1 || source))
+    throw UsageError{"import --pending takes no files and no --source"};
+  if (!pending && args.positional.size() < 2) throw UsageError{"expected results files"};
+  if (!pending && !source) throw UsageError{"import needs --source"};
+  std::string settings_path;
+  const DatabaseLocation where = Location(args, err, &settings_path);
+  const std::string list = DeliveryFile(settings_path, std::string(kPendingImportsFileName));
+  auto db = Open(where, err);
   if (!db) return 1;
   nlohmann::ordered_json doc = nlohmann::ordered_json::array();
   bool all = true;
-  for (size_t i = 1; i < args.positional.size(); ++i) {
-    const std::string& path = args.positional[i];
-    int64_t id = 0;
-    if (db->ImportResultsFile(path, *source, &id) == ImportStatus::Imported) {
-      if (args.json)
-        doc.push_back({{"file", path}, {"id", id}});
-      else
-        out << Message(msg::kImportedAsRun, {std::string_view(path), id}) << "\n";
-    } else {
+  if (pending) {
+    const auto import = [&](const std::string& path, const std::string& from) {
+      const bool imported = ImportOne(*db, path, from, args.json, doc, out, err);
+      all = all && imported;
+      return imported;
+    };
+    std::string notice;
+    if (RetryPendingImports(list, import, &notice) > 0 || !notice.empty()) {
       all = false;
-      err << "corvantile-cli db: " << db->error() << "\n";
-      if (args.json) doc.push_back({{"file", path}, {"error", db->error()}});
+      err << "corvantile-cli db: " << notice << "\n";
+    }
+  } else {
+    for (size_t i = 1; i < args.positional.size(); ++i) {
+      const std::string& path = args.positional[i];
+      if (!ImportOne(*db, path, *source, args.json, doc, out, err))
+        all = false;
+      else  // loaded now, so no later pass loads it again
+        RemovePendingImport(list, path);
     }
   }
   if (args.json) out << JsonText(doc) << "\n";

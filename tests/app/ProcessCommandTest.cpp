@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,9 @@
 
 #include "app/cli/CliCommand.h"
 #include "core/ChromatogramFile.h"
+#include "delivery/SqlEngine.h"
 #include "platform/HeadlessHost.h"
+#include "tests/app/RunCli.h"
 #include "tests/support/TempDir.h"
 
 namespace corv::cli {
@@ -155,6 +158,61 @@ TEST_F(ProcessCommandTest, WritesEveryResultsFileWithAmountsFromTheCurve) {
   EXPECT_EQ(Cells(rows[1])[0], "\"Late\"");
   // Nothing is written beside the inputs when DIR is given.
   EXPECT_FALSE(std::filesystem::exists(dir.File("A.RES")));
+}
+
+// The results file that programs read (the unattended form) is the same
+// whatever the locale it was written under, and the database takes every
+// peak's numbers from it as written; a file that an earlier installation
+// wrote with decimal commas inside its comma-separated lines reads back too.
+TEST_F(ProcessCommandTest, ResultsFileReadsBackExactlyUnderADecimalCommaLocale) {
+  const std::string method = "--method " + dir.File("M.CON");
+  ProgramRun run = Run(Files({"A.CHR"}) + method, "LC_ALL=C.UTF-8 ");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string plain = test::ReadFileBytes(dir.File("A.RES"));
+  run = Run(Files({"A.CHR"}) + method, "LC_ALL=de_DE.UTF-8 ");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string written = test::ReadFileBytes(dir.File("A.RES"));
+  EXPECT_EQ(written, plain);
+
+  // What the writer made before: every full stop between two digits of a
+  // peak line a comma.
+  std::string earlier = plain;
+  for (size_t at = earlier.find("<PEAKS>"); at + 1 < earlier.size(); ++at)
+    if (earlier[at] == '.' && std::isdigit(static_cast<unsigned char>(earlier[at - 1])) &&
+        std::isdigit(static_cast<unsigned char>(earlier[at + 1])))
+      earlier[at] = ',';
+  ASSERT_NE(earlier, plain);
+  test::WriteFileBytes(dir.File("OLD.RES"), earlier);
+
+  int status = -1;
+  const std::string text = test::RunCli("db import A.RES OLD.RES --source GC1 --dir " + dir.path(),
+                                        status, "LC_ALL=de_DE.UTF-8");
+  ASSERT_EQ(status, 0) << text;
+  std::string error;
+  auto db = OpenSqlite(dir.File("corvantile.db"), 1000, &error);
+  ASSERT_TRUE(db) << error;
+  std::vector<SqlRow> rows;
+  ASSERT_TRUE(
+      db->Execute("SELECT \"Chromatogram ID\", \"Component\", \"Number\", "
+                  "\"Retention\", \"Height\", \"Area\", \"External\", \"Units\" "
+                  "FROM \"Peak\" ORDER BY rowid",
+                  {}, &rows))
+      << db->error();
+  const std::vector<std::string> peaks = PeakRows(plain);
+  ASSERT_EQ(peaks.size(), 2u);
+  ASSERT_EQ(rows.size(), 2 * peaks.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<std::string> cells = Cells(peaks[r % peaks.size()]);
+    SCOPED_TRACE(peaks[r % peaks.size()]);
+    EXPECT_EQ(rows[r][0].value_or(""), r < peaks.size() ? "1" : "2");
+    EXPECT_EQ("\"" + rows[r][1].value_or("") + "\"", cells[0]);
+    EXPECT_EQ(rows[r][2].value_or(""), cells[1]);
+    // Retention, Height, Area and External: cells 3, 4, 5 and 7.
+    const std::pair<size_t, size_t> reals[] = {{3, 2}, {4, 3}, {5, 4}, {6, 6}};
+    for (const auto& [column, cell] : reals)
+      EXPECT_DOUBLE_EQ(std::stod(rows[r][column].value_or("0")), std::stod(cells[cell])) << column;
+    EXPECT_EQ("\"" + rows[r][7].value_or("") + "\"", cells[9]);
+  }
 }
 
 // Workers keep their method from file to file: whatever the order and the

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <mutex>
 
 #include <map>
 #include <set>
@@ -362,6 +365,106 @@ INSTANTIATE_TEST_SUITE_P(Engines, ResultsDatabaseTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres), [](const auto& info) {
                            return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
                          });
+
+// Another session of the server that sits in a transaction holding a lock
+// on the run table, as a client left idle in its transaction does. It lets
+// go when told, or on its own after a while, so an importer that waits
+// without limit shows up as an import that went through late instead of a
+// test that never ends.
+class IdleLockHolder {
+ public:
+  IdleLockHolder(const std::string& conninfo, const std::string& password) {
+    std::string error;
+    engine_ = ConnectPostgres(conninfo, password, &error, PostgresLimits{0, 0});
+    EXPECT_TRUE(engine_) << error;
+    EXPECT_TRUE(engine_ && engine_->Execute("BEGIN") &&
+                engine_->Execute("LOCK TABLE \"Chromatogram\" IN ACCESS EXCLUSIVE MODE"))
+        << (engine_ ? engine_->error() : "");
+    watchdog_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+      if (engine_) engine_->Execute("ROLLBACK");
+    });
+  }
+  ~IdleLockHolder() { Release(); }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    done_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
+  }
+
+ private:
+  std::unique_ptr<SqlEngine> engine_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool released_ = false;
+  std::thread watchdog_;
+};
+
+TEST(ResultsDatabaseLimitsTest, ServerImportGivesUpOnALockHeldByAnIdleSession) {
+  PostgresCluster cluster;
+  ASSERT_TRUE(cluster.started()) << cluster.error();
+  TempDir dir;
+  DatabaseLocation where;
+  where.conninfo = cluster.Conninfo();
+  where.password = PostgresCluster::Password();
+  std::string error;
+  {
+    auto db = OpenResultsDatabase(where, &error);
+    ASSERT_TRUE(db) << error;
+    ASSERT_TRUE(db->CreateTables()) << db->error();
+  }
+  const std::string path = dir.File("RUN1.RES");
+  ASSERT_TRUE(WriteFixtureResults(path));
+
+  where.limits.lock_timeout_ms = 300;
+  auto db = OpenResultsDatabase(where, &error);
+  ASSERT_TRUE(db) << error;
+  IdleLockHolder holder(where.conninfo, where.password);
+  EXPECT_EQ(db->ImportResultsFile(path, "GC1"), ImportStatus::Failed);
+  EXPECT_NE(db->error().find("RUN1.RES was not imported"), std::string::npos) << db->error();
+  EXPECT_NE(db->error().find("lock timeout"), std::string::npos) << db->error();
+  holder.Release();
+  // Once the other session has gone, the same connection imports.
+  EXPECT_EQ(db->ImportResultsFile(path, "GC1"), ImportStatus::Imported) << db->error();
+}
+
+TEST(ResultsDatabaseLimitsTest, SessionLimitsComeFromTheSettingsFile) {
+  PostgresCluster cluster;
+  ASSERT_TRUE(cluster.started()) << cluster.error();
+  TempDir dir;
+  struct Case {
+    std::string keys;
+    std::string lock, statement;  // as the server shows them
+  };
+  const Case cases[] = {
+      {"", "10s", "1min"},
+      {"LockTimeout=2\nStatementTimeout=30\n", "2s", "30s"},
+      {"LockTimeout=0\nStatementTimeout=-5\n", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir.File("MELDRIX.INI"),
+                   "[Database]\nConnection=" + cluster.Conninfo() + "\n" + c.keys);
+    SettingsFile settings(dir.File("MELDRIX.INI"));
+    MemoryCredentialStore store;
+    ASSERT_TRUE(store.Store(
+        {{std::string(kDatabasePasswordSetting), "127.0.0.1", PostgresCluster::Password()}}));
+    std::string error;
+    auto db = OpenResultsDatabase(ResultsDatabaseLocation(settings, &store), &error);
+    ASSERT_TRUE(db) << error;
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(
+        db->engine().Execute("SELECT current_setting('lock_timeout'), "
+                             "current_setting('statement_timeout')",
+                             {}, &rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].value_or(""), c.lock) << c.keys;
+    EXPECT_EQ(rows[0][1].value_or(""), c.statement) << c.keys;
+  }
+}
 
 }  // namespace
 }  // namespace corv::test

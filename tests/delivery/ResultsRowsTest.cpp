@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/NumberText.h"
+#include "quant/ResultColumn.h"
 #include "tests/delivery/ResultsFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -27,11 +29,66 @@ size_t Peak(std::string_view column) {
   return 0;
 }
 
-// Twenty header lines as the writer makes them: "H1" .. "H20".
+// Twenty header lines as the writer makes them: texts "H1" .. "H20", with
+// the run's date in line 6 and the integration parameters in line 15.
 std::vector<std::string> HeaderLines() {
   std::vector<std::string> lines;
   for (int i = 1; i <= 20; ++i) lines.push_back("H" + std::to_string(i));
+  lines[5] = "03/05/2026 07:08:09";
+  lines[14] = "95.0,60.0,  100.00, 1.000, 1.000,0";
   return lines;
+}
+
+// Lines as read from a file whose every line ends.
+std::vector<ResultsLine> Ended(const std::vector<std::string>& texts) {
+  std::vector<ResultsLine> lines;
+  for (const std::string& t : texts) lines.push_back({t, true});
+  return lines;
+}
+
+ResultsRows Parsed(const std::vector<std::string>& texts, std::string_view folder) {
+  ResultsRows rows;
+  ResultsProblem problem;
+  EXPECT_TRUE(ParseResultsLines(Ended(texts), folder, rows, problem))
+      << problem.line << ": " << problem.what;
+  return rows;
+}
+
+// The 42 cells of an unattended peak line, each column's kind with its
+// built-in decimals: texts "T", integers 7, reals 1.5 with `separator`.
+std::vector<std::string> PeakCells(const std::string& separator = ".") {
+  std::vector<std::string> cells;
+  for (const ResultColumn& c : ResultColumns()) {
+    if (c.run_level) continue;
+    if (c.kind == ColumnKind::Text) {
+      cells.push_back("\"T\"");
+    } else if (c.kind == ColumnKind::Integer) {
+      cells.push_back("7");
+    } else {
+      std::string number = FormatFixed(1.5, c.decimals);
+      if (const size_t point = number.find('.'); point != std::string::npos)
+        number.replace(point, 1, separator);
+      cells.push_back(number);
+    }
+  }
+  return cells;
+}
+
+std::string Joined(const std::vector<std::string>& cells) {
+  std::string line;
+  for (const std::string& c : cells) line += (line.empty() ? "" : ",") + c;
+  return line;
+}
+
+std::string PeakLine() {
+  return Joined(PeakCells());
+}
+
+std::array<SqlValue, kPeakColumnCount> PeakValues(const std::string& line) {
+  std::array<SqlValue, kPeakColumnCount> values;
+  std::string why;
+  EXPECT_TRUE(ParsePeakLine(line, values, &why)) << line << ": " << why;
+  return values;
 }
 
 TEST(ResultsRowsTest, WrittenFileGivesTheHeaderColumnsAndEveryPeak) {
@@ -83,7 +140,7 @@ TEST(ResultsRowsTest, HeaderFormsAndPeakSection) {
     std::string comments, qc_batch;
     size_t peaks;
   };
-  const std::string peak = "\"A\",1,1.0";
+  const std::string peak = PeakLine();
   const Case cases[] = {
       {"unattended: empty line, marker, peaks", {"", "<PEAKS>", peak, peak}, "", "H20", 2},
       {"attended: rows without the marker are no peaks", {"", peak, peak}, "", "H20", 0},
@@ -96,17 +153,12 @@ TEST(ResultsRowsTest, HeaderFormsAndPeakSection) {
   for (const Case& c : cases) {
     std::vector<std::string> lines = HeaderLines();
     lines.insert(lines.end(), c.after_header.begin(), c.after_header.end());
-    const ResultsRows rows = ParseResultsLines(lines, "/data");
+    const ResultsRows rows = Parsed(lines, "/data");
     EXPECT_EQ(rows.header[Header("Comments")], c.comments) << c.what;
     EXPECT_EQ(rows.header[Header("QC Batch")], c.qc_batch) << c.what;
     EXPECT_EQ(rows.header[Header("Operator")], "H19") << c.what;
     EXPECT_EQ(rows.peaks.size(), c.peaks) << c.what;
   }
-  // A file shorter than its header gives empty columns and no peaks.
-  const ResultsRows short_file = ParseResultsLines({"Lab"}, "");
-  EXPECT_EQ(short_file.header[Header("Lab Name")], "Lab");
-  EXPECT_EQ(short_file.header[Header("QC Batch")], "");
-  EXPECT_TRUE(short_file.peaks.empty());
 }
 
 TEST(ResultsRowsTest, DataFileIsTheResultsFolderWithTheNamePart) {
@@ -121,8 +173,8 @@ TEST(ResultsRowsTest, DataFileIsTheResultsFolderWithTheNamePart) {
   for (const Case& c : cases) {
     std::vector<std::string> lines = HeaderLines();
     lines[16] = c.line17;
-    EXPECT_EQ(ParseResultsLines(lines, c.folder).header[Header("Data File")], c.expected)
-        << c.line17;
+    lines.push_back("");
+    EXPECT_EQ(Parsed(lines, c.folder).header[Header("Data File")], c.expected) << c.line17;
   }
   TempDir dir;
   const std::string here = "RUNX.RES";
@@ -133,18 +185,26 @@ TEST(ResultsRowsTest, DataFileIsTheResultsFolderWithTheNamePart) {
 }
 
 TEST(ResultsRowsTest, PeakFieldsByKind) {
-  // Quotes go from both ends of a text; a number field that is not one is 0;
-  // fields the line lacks are NULL.
-  const auto values = ParsePeakLine("\"\"Ethane\"\",x7,12.5abc,,\" 3.5\"");
+  // Quotes go from both ends of a text; a number field that is not one is 0.
+  std::vector<std::string> cells = PeakCells();
+  cells[0] = "\"\"Ethane\"\"";
+  cells[1] = "x7";
+  cells[2] = "12.5abc";
+  cells[3] = "";
+  cells[4] = "\" 3.5\"";
+  const auto values = PeakValues(Joined(cells));
   EXPECT_EQ(std::get<std::string>(values[Peak("Component")]), "\"Ethane\"");
   EXPECT_EQ(std::get<int64_t>(values[Peak("Number")]), 0);
   EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Retention")]), 12.5);
   EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Height")]), 0.0);
   EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Area")]), 0.0);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(values[Peak("Area Pct")]));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(values[Peak("Calc 8")]));
+  EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Area Pct")]), 1.5);
+  EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Calc 8")]), 1.5);
   // Integers beyond 32 bits are no numbers; a negative real stays negative.
-  const auto more = ParsePeakLine("\"A\",99999999999,-0.12");
+  cells = PeakCells();
+  cells[1] = "99999999999";
+  cells[2] = "-0.12";
+  const auto more = PeakValues(Joined(cells));
   EXPECT_EQ(std::get<int64_t>(more[Peak("Number")]), 0);
   EXPECT_DOUBLE_EQ(std::get<double>(more[Peak("Retention")]), -0.12);
 }
@@ -155,13 +215,133 @@ TEST(ResultsRowsTest, TextsAreValidAndFitTheirColumns) {
   lines[1] = "bad \xff byte";
   lines.push_back("");
   lines.push_back("<PEAKS>");
-  lines.push_back("\"" + std::string(254, 'a') + "\u00e9\u00e9\",1");
-  const ResultsRows rows = ParseResultsLines(lines, "");
+  std::vector<std::string> cells = PeakCells();
+  cells[0] = "\"" + std::string(254, 'a') + "\u00e9\u00e9\"";
+  lines.push_back(Joined(cells));
+  const ResultsRows rows = Parsed(lines, "");
   EXPECT_EQ(rows.header[Header("Lab Name")], std::string(255, 'x'));
   EXPECT_EQ(rows.header[Header("Client")], "bad \uFFFD byte");
   ASSERT_EQ(rows.peaks.size(), 1u);
   EXPECT_EQ(std::get<std::string>(rows.peaks[0][Peak("Component")]),
             std::string(254, 'a') + "\u00e9");
+}
+
+TEST(ResultsRowsTest, OnlyAWholeResultsFileIsRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;
+    bool last_ended;
+    size_t line;  // where the problem shows; 0 for a whole file
+    const char* says;
+  };
+  const auto file = [](std::vector<std::string> after) {
+    std::vector<std::string> lines = HeaderLines();
+    lines.insert(lines.end(), after.begin(), after.end());
+    return lines;
+  };
+  const auto edited = [&file](size_t index, std::string text) {
+    std::vector<std::string> lines = file({""});
+    lines[index] = std::move(text);
+    return lines;
+  };
+  std::vector<std::string> cells = PeakCells();
+  cells.pop_back();
+  const std::string short_line = Joined(cells);
+  cells = PeakCells();
+  cells.push_back("1.5");
+  const std::string long_line = Joined(cells);
+  cells = PeakCells();
+  cells[0] = "\"Open";
+  const std::string open_text = Joined(cells);
+  const Case cases[] = {
+      {"whole", file({"", "<PEAKS>", PeakLine(), PeakLine()}), true, 0, ""},
+      {"cut in the last peak line", file({"", "<PEAKS>", PeakLine(), PeakLine().substr(0, 30)}),
+       false, 24, "the line has no end"},
+      {"cut in a header line", {"Lab", "Cli"}, false, 2, "the line has no end"},
+      {"header only in part", {"Lab", "Client"}, true, 2, "the header is not complete"},
+      {"twenty lines and no empty line", HeaderLines(), true, 20, "the header is not complete"},
+      {"no run date", edited(5, "yesterday"), true, 6, "not the run's date and time"},
+      {"no integration line", edited(14, "AAAAAAAAAAAAA"), true, 15,
+       "not the integration parameters"},
+      {"comments line without the empty line", file({"QC-9", "more", "<PEAKS>", PeakLine()}), true,
+       22, "the header does not end with an empty line"},
+      {"a peak line short of a cell", file({"", "<PEAKS>", PeakLine(), short_line}), true, 24,
+       "not a peak line of 42 cells"},
+      {"a peak line with a cell too many", file({"", "<PEAKS>", long_line}), true, 23,
+       "not a peak line of 42 cells"},
+      {"a text without its end", file({"", "<PEAKS>", open_text}), true, 23,
+       "not a peak line of 42 cells"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ResultsLine> lines = Ended(c.texts);
+    lines.back().ended = c.last_ended;
+    ResultsRows rows;
+    ResultsProblem problem;
+    EXPECT_EQ(ParseResultsLines(lines, "", rows, problem), c.line == 0) << c.what;
+    EXPECT_EQ(problem.line, c.line) << c.what;
+    EXPECT_NE(problem.what.find(c.says), std::string::npos) << c.what << ": " << problem.what;
+  }
+}
+
+TEST(ResultsRowsTest, FilesBeyondTheBoundsAreNoResultsFiles) {
+  TempDir dir;
+  ResultsRows rows;
+  WriteFileBytes(dir.File("BIG.RES"), std::string(kMaxResultsFileBytes + 1, 'A'));
+  EXPECT_EQ(ReadResultsRows(dir.File("BIG.RES"), rows), ResultsReadStatus::TooLarge);
+  ResultsProblem problem;
+  WriteFileBytes(dir.File("LONG.RES"), std::string(kMaxResultsLineBytes + 1, 'A') + "\r\n");
+  EXPECT_EQ(ReadResultsRows(dir.File("LONG.RES"), rows, nullptr, &problem),
+            ResultsReadStatus::NotResults);
+  EXPECT_EQ(problem.line, 1u);
+  std::string many;
+  for (size_t i = 0; i <= kMaxResultsLines; ++i) many += "A\r\n";
+  WriteFileBytes(dir.File("MANY.RES"), many);
+  EXPECT_EQ(ReadResultsRows(dir.File("MANY.RES"), rows, nullptr, &problem),
+            ResultsReadStatus::NotResults);
+  EXPECT_EQ(problem.line, kMaxResultsLines + 1);
+}
+
+TEST(ResultsRowsTest, PeakLinesWrittenWithADecimalCommaAreSplitWhereOnlyOneSplitFits) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool read;
+    double retention, height;
+  };
+  // Every real with its built-in decimals: only one split gives each
+  // column its own number of decimals.
+  const std::string comma = Joined(PeakCells(","));
+  std::vector<std::string> cells = PeakCells();
+  // A comma inside a text is part of the text.
+  cells[0] = "\"Ethane, cis\"";
+  const std::string text_comma = Joined(cells);
+  // Retention 1,5 and height 3 (precisions that are not the built-in ones):
+  // 1|5,3 and 1,5|3 both give 42 cells.
+  cells = PeakCells();
+  cells[2] = "1,5";
+  cells[3] = "3";
+  const std::string ambiguous = Joined(cells);
+  const Case cases[] = {
+      {"full stops", PeakLine(), true, 1.5, 1.5},
+      {"decimal commas", comma, true, 1.5, 1.5},
+      {"a comma inside a text", text_comma, true, 1.5, 1.5},
+      {"two splits fit", ambiguous, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::array<SqlValue, kPeakColumnCount> values;
+    std::string why;
+    EXPECT_EQ(ParsePeakLine(c.line, values, &why), c.read) << c.what << ": " << why;
+    if (!c.read) {
+      EXPECT_EQ(why, "numbers written with a decimal comma cannot be told apart") << c.what;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Retention")]), c.retention) << c.what;
+    EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Height")]), c.height) << c.what;
+    EXPECT_EQ(std::get<int64_t>(values[Peak("Number")]), 7) << c.what;
+    EXPECT_DOUBLE_EQ(std::get<double>(values[Peak("Calc 8")]), 1.5) << c.what;
+  }
+  const auto with_comma = PeakValues(text_comma);
+  EXPECT_EQ(std::get<std::string>(with_comma[Peak("Component")]), "Ethane, cis");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace corv::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Channel 1 at 1 Hz with two peaks (one identified, one not) and a component
 // that was not detected; the run of 5 March 2026 at 07:08:09.
@@ -144,6 +145,21 @@ TEST_F(ResultsFileTest, RegionalDecimalCommaReachesNumbersAndTexts) {
   // A separator of more than one byte is written whole.
   results.decimal_separator = "\u066B";
   EXPECT_THAT(Written(), HasSubstr("\n12\u066B5000,\"Lab 7\u066B5\"\r\r\n"));
+}
+
+TEST_F(ResultsFileTest, UnattendedFormKeepsItsFullStopsUnderADecimalComma) {
+  // Programs split its lines at commas: a decimal comma there would make
+  // two cells of one number. Texts keep what they hold.
+  results.decimal_separator = ",";
+  host.set_unattended(true);
+  const std::string text = Written();
+  EXPECT_THAT(text, HasSubstr("Lab 7.5\r\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\r\n<PEAKS>\r\r\n\"Methane\",1,1.000,"));
+  EXPECT_THAT(text, Not(HasSubstr("1,000")));
+  // The report form is for people: it keeps theirs.
+  host.set_unattended(false);
+  method.reports[0].report_fields = {2};
+  EXPECT_THAT(Written(), HasSubstr("\r\r\n1,000\r\r\n"));
 }
 
 TEST_F(ResultsFileTest, EndingBecomesResUnlessItAlreadyIs) {
