@@ -30,9 +30,15 @@ TEST(SerialOutputsUiTest, StartUpOpensTheAutosamplerAndTheTimerSendsTheKeepAlive
     if (t->interval() == MainWindow::kHousekeepingMs) housekeeping = t;
   ASSERT_NE(housekeeping, nullptr);
   housekeeping->setInterval(1);
-  QTest::qWait(30);
+  std::string got;
+  (void)QTest::qWaitFor(
+      [&] {
+        got += wits.Read(0);
+        return got.size() >= 19;
+      },
+      5000);
   housekeeping->stop();
-  const std::string got = wits.Read();
+  got += wits.Read();
   ASSERT_GE(got.size(), 19u);
   EXPECT_EQ(got.substr(0, 19), "&&\r\n0111-9999\r\n!!\r\n");
   EXPECT_EQ(got.size() % 19, 0u);
