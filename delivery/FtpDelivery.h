@@ -9,12 +9,14 @@
 // or one receive pass; `busy()` is set meanwhile and the two timers skip
 // their work while it is, or while any channel runs.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/Channel.h"
 #include "delivery/FtpClient.h"
+#include "delivery/FtpQueue.h"
 #include "postrun/Postrun.h"
 
 namespace corv {
@@ -34,6 +36,16 @@ struct FtpHooks {
   std::function<void(int count)> queue_icon;
 };
 
+// How long the FTP work may take: each transfer, and each connection's
+// whole work (a post-run send, a resend, a receive pass), which runs on the
+// program's one thread and so holds everything else while it lasts.
+struct FtpLimits {
+  int transfer_seconds = 900;
+  int slow_bytes = 64;  // a transfer slower than this for slow_seconds ends
+  int slow_seconds = 60;
+  int pass_seconds = 1800;
+};
+
 class FtpDelivery {
  public:
   using ClientFactory = std::function<std::unique_ptr<FtpClient>()>;
@@ -44,6 +56,7 @@ class FtpDelivery {
               ClientFactory make_client = MakeCurlFtpClient);
 
   FtpHooks hooks;
+  FtpLimits limits;
   // Where files from the DOWNLOAD folder go (the method's working folder).
   std::string download_dir = ".";
 
@@ -58,7 +71,9 @@ class FtpDelivery {
   bool FetchDownloads(int channel);
   const std::vector<std::string>& downloaded() const { return downloaded_; }
   void Close();
-  // Sends the queued files; each sent file leaves the queue at once.
+  // Sends the queued files (in direct-copy mode, copies them); each sent
+  // file leaves the queue at once. One resend at a time per queue, in any
+  // process: a resend that finds another running does nothing.
   void SendQueued();
   // One pass over the site: every instrument folder mirrored locally.
   void ReceivePass();
@@ -98,6 +113,12 @@ class FtpDelivery {
   int CopyDirect(const std::string& local_path, const std::string& remote_name);
   void Arrived(const std::string& local_path, const std::string& name, const std::string& source);
   bool ReceiveFolderPass(const std::string& folder, std::string& error);
+  void ReceiveFile(const std::string& folder, const FtpEntry& entry);
+  bool Complete(const std::string& remote, const FtpEntry& listed, const std::string& staged);
+  void RemoveFromSite(const std::string& remote, const std::string& name);
+  QueuedFile QueueEntry(const std::string& local_path, const std::string& remote_name) const;
+  bool PassOver() const;
+  void LoadLatestIntoChannel1();
   bool LaterChannelSends(int channel) const;
 
   ChannelTable& channels_;
@@ -107,6 +128,8 @@ class FtpDelivery {
   ClientFactory make_client_;
   std::unique_ptr<FtpClient> client_;
   std::string remote_folder_ = "/";
+  std::chrono::steady_clock::time_point deadline_;
+  std::string latest_chromatogram_;  // of the pass, for channel 1
   bool busy_ = false;
   int shown_count_ = 0;
 };

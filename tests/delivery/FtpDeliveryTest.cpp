@@ -99,7 +99,7 @@ TEST_F(FtpDeliveryTest, PostrunSendGoesToTheInstrumentFolder) {
   EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN1.RES")), "results\r\n");
   EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN1.CHR")), std::string("\0\1\2\r\n\xff", 6));
   EXPECT_TRUE(Notices().empty());
-  EXPECT_FALSE(fs::exists(queue()));
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");  // queued while sent, then taken off
   EXPECT_FALSE(ftp_.busy());
   EXPECT_EQ(ProgressCount("Creating directory..."), 1);
   EXPECT_EQ(ProgressCount("Sending RUN1.RES..."), 1);
@@ -161,8 +161,10 @@ TEST_F(FtpDeliveryTest, DirectCopyMakesNoConnectionAndQueuesNothing) {
   EXPECT_EQ(clients, 0);
   EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN3.RES")), "r3");
   EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN3.CHR")), "d3");
-  EXPECT_EQ(test::ReadFileBytes(queue()), results + ",RUN3.RES\r\n");  // untouched
-  EXPECT_EQ(imported_, (std::vector<std::string>{"RUN3.RES@/NORTH_PLANT_2"}));
+  // The line queued before (by a copy that failed) is copied by the resend.
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+  EXPECT_EQ(imported_,
+            (std::vector<std::string>{"RUN3.RES@/NORTH_PLANT_2", "RUN3.RES@/NORTH_PLANT_2"}));
   EXPECT_TRUE(Notices().empty());
 }
 
@@ -173,7 +175,25 @@ TEST_F(FtpDeliveryTest, DirectCopyThatFailsIsQueued) {
   const std::string results = MakeLocal("RUN4.RES", "r4");
   ftp_.PostrunSend(0, {results, "RUN4.RES", "", ""});
   EXPECT_EQ(test::ReadFileBytes(queue()), results + ",RUN4.RES\r\n");
-  ASSERT_EQ(Notices().size(), 1u);
+  ASSERT_FALSE(Notices().empty());
+  // Once the folder can be made, the resend copies what waited.
+  fs::remove(dir_.File("receive"));
+  host_.Clear();
+  EXPECT_TRUE(ftp_.RetryTick());
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN4.RES")), "r4");
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(FtpDeliveryTest, DefaultReceiveFolderIsOneOfTheInstallation) {
+  channels_[0].ftp_receive_path = "C:\\Corvantile FTP";
+  EXPECT_EQ(ftp_.ReceiveFolder(), dir_.File("Corvantile FTP"));
+  channels_[0].ftp_receive_path = "";
+  EXPECT_EQ(ftp_.ReceiveFolder(), dir_.File("Corvantile FTP"));
+  channels_[0].ftp_copy_direct = 1;
+  ftp_.PostrunSend(0, {MakeLocal("RUN6.RES", "r6"), "RUN6.RES", "", ""});
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("Corvantile FTP/NORTH_PLANT_2/RUN6.RES")), "r6");
+  EXPECT_TRUE(Notices().empty());
 }
 
 TEST_F(FtpDeliveryTest, ReceiveFetchesOnlyMissingOrOlderFiles) {
@@ -286,7 +306,7 @@ TEST_F(FtpDeliveryTest, LoginFolderBelowTheTopIsTheSiteForEveryCommand) {
     EXPECT_FALSE(ftp_.PostrunSend(0, {results, "RUN1.RES", "", ""}));
     EXPECT_TRUE(Notices().empty()) << run << (Notices().empty() ? "" : Notices()[0]);
   }
-  EXPECT_FALSE(fs::exists(queue()));
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
   EXPECT_EQ(test::ReadFileBytes(site("home/plant/NORTH_PLANT_2/RUN1.RES")), "results\r\n");
   EXPECT_FALSE(fs::exists(site("NORTH_PLANT_2")));
 
@@ -385,6 +405,8 @@ class RefusingClient : public FtpClient {
     return e = "no", false;
   }
   bool Remove(const std::string&, std::string&) override { return true; }
+  bool Rename(const std::string&, const std::string&, std::string&) override { return true; }
+  bool Stat(const std::string&, FtpEntry&, std::string&) override { return true; }
   void Close() override {}
 
  private:

@@ -49,7 +49,8 @@ TEST(FtpStationTest, DownloadedMethodFilesLoseTheirCommandsOnDisk) {
   const std::string site = dir.File("site");
   fs::create_directories(site + "/GC1/DOWNLOAD");
   test::FtpTestServer server(site);
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   const std::string method =
       "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 LAB NAME>=GC1\r\n"
       "<CHANNEL 1 POSTRUN FTP RESULTS>=1\r\n<CHANNEL 1 POSTRUN FTP ADDRESS>=" +
