@@ -8,7 +8,6 @@
 #include <utime.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -513,40 +512,31 @@ TEST_F(FtpDeliveryTest, ReceivePassDuringAnUploadTakesNothingHalfWritten) {
   upload.join();
   EXPECT_FALSE(taken_while_sent);
   ASSERT_EQ(sent, 1);
-  EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN7.RES")), whole);
+  EXPECT_TRUE(test::ReadFileBytes(site("NORTH_PLANT_2/RUN7.RES")) == whole);
 
   // Once whole, the next pass takes it.
   ftp_.ReceivePass();
   EXPECT_EQ(imported_, (std::vector<std::string>{"RUN7.RES@NORTH_PLANT_2"}));
-  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN7.RES")), whole);
+  EXPECT_TRUE(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN7.RES")) == whole);
   EXPECT_FALSE(fs::exists(site("NORTH_PLANT_2/RUN7.RES")));
 }
 
 TEST_F(FtpDeliveryTest, ReceivePassSkipsAFileThatGrowsWhileFetched) {
-  // Another sender writes in place on the site, a kilobyte every 50 ms,
-  // while the server hands it out at 4 kB/s.
+  // Another sender writes in place on the site: between the listing and
+  // the download the file has grown.
   test::FtpTestServer::Quirks quirks;
-  quirks.send_rate = 4 * 1024;
+  quirks.grow = true;
   PutOnSite("PLANT_A/GROWING.RES", std::string(8 * 1024, 'g'), 1798967700);
+  PutOnSite("PLANT_A/DONE.RES", "done", 1798967700);
   test::FtpTestServer server(site_root(), quirks);
   UseServer(server);
   channels_[0].ftp_receive_delete = 1;
   channels_[0].ftp_receive_database = 1;
-  std::atomic<bool> stop{false};
-  std::thread writer([&] {
-    for (int i = 0; i < 200 && !stop; ++i) {
-      std::FILE* f = std::fopen(site("PLANT_A/GROWING.RES").c_str(), "ab");
-      std::fwrite(std::string(1024, 'g').data(), 1, 1024, f);
-      std::fclose(f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  });
   ftp_.ReceivePass();
-  stop = true;
-  writer.join();
-  EXPECT_TRUE(imported_.empty());
+  EXPECT_EQ(imported_, (std::vector<std::string>{"DONE.RES@PLANT_A"}));
   EXPECT_FALSE(fs::exists(dir_.File("receive/PLANT_A/GROWING.RES")));
   EXPECT_TRUE(fs::exists(site("PLANT_A/GROWING.RES")));
+  EXPECT_TRUE(Notices().empty());
 }
 
 TEST_F(FtpDeliveryTest, InstallationPathWithACommaIsQueuedAndSent) {
@@ -557,7 +547,7 @@ TEST_F(FtpDeliveryTest, InstallationPathWithACommaIsQueuedAndSent) {
 
   ftp_.PostrunSend(0, {results, "RUN8.RES", "", ""});
   EXPECT_EQ(ReadFtpQueue(queue()), (std::vector<QueuedFile>{{results, "RUN8.RES"}}));
-  EXPECT_EQ(icon_.back(), 1);
+  EXPECT_EQ(icon_, (std::vector<int>{1}));
 
   test::FtpTestServer server(site_root(), port);
   UseServer(server);
@@ -568,13 +558,13 @@ TEST_F(FtpDeliveryTest, InstallationPathWithACommaIsQueuedAndSent) {
 
 TEST_F(FtpDeliveryTest, TwoResendsAtOnceSendEachFileOnce) {
   test::FtpTestServer::Quirks quirks;
-  quirks.upload_rate = 128 * 1024;
+  quirks.upload_rate = 32 * 1024;
   quirks.upload_log = dir_.File("uploads.log");
   test::FtpTestServer server(site_root(), quirks);
   UseServer(server);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "Q" + std::to_string(i) + ".RES";
-    ASSERT_TRUE(AppendFtpQueue(queue(), {MakeLocal(name, std::string(64 * 1024, 'q')), name}));
+    ASSERT_TRUE(AppendFtpQueue(queue(), {MakeLocal(name, std::string(32 * 1024, 'q')), name}));
   }
   OtherSender other(server.address(), queue());
   std::thread timer([&] { other.ftp.SendQueued(); });

@@ -70,6 +70,15 @@ def ftp_RETR(self, file):
         return
     return FTPHandler.ftp_RETR(self, file)
 Handler.ftp_RETR = ftp_RETR
+# A sender that writes in place: every time the size of a file named
+# GROWING... is asked for (before each download), a kilobyte more is there.
+if os.environ.get("CORV_FTP_GROW"):
+    def ftp_SIZE(self, path):
+        if "GROWING" in os.path.basename(path):
+            with open(path, "ab") as f:
+                f.write(b"g" * 1024)
+        return FTPHandler.ftp_SIZE(self, path)
+    Handler.ftp_SIZE = ftp_SIZE
 if os.environ.get("CORV_FTP_REFUSE_DELETE"):
     def ftp_DELE(self, path):
         self.respond("550 Removal refused.")
@@ -107,6 +116,7 @@ class FtpTestServer {
     int upload_rate = 0;       // bytes a second for uploads
     std::string refuse;        // downloads of names holding this get 550
     bool refuse_delete = false;  // every DELE gets 550
+    bool grow = false;           // files named GROWING... grow before each download
     std::string upload_log;    // each upload's name is appended here
   };
   FtpTestServer(const std::string& root, const Quirks& quirks, int port = 0) {
@@ -114,6 +124,7 @@ class FtpTestServer {
                     {"CORV_FTP_SEND_RATE", quirks.send_rate ? std::to_string(quirks.send_rate) : ""},
                     {"CORV_FTP_REFUSE", quirks.refuse},
                     {"CORV_FTP_REFUSE_DELETE", quirks.refuse_delete ? "1" : ""},
+                    {"CORV_FTP_GROW", quirks.grow ? "1" : ""},
                     {"CORV_FTP_UPLOAD_LOG", quirks.upload_log}};
     Start(root, port, quirks.upload_rate, quirks.machine_listing, {});
   }
