@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Messages.h"
@@ -463,7 +463,8 @@ TEST_F(FtpDeliveryTest, ImportReceivedResultsWalksTheInstrumentFolders) {
 
 // The sender of another instrument on its own thread, with its own host.
 struct OtherSender {
-  explicit OtherSender(const std::string& address, const std::string& queue) : ftp(channels, host, queue) {
+  explicit OtherSender(const std::string& address, const std::string& queue)
+      : ftp(channels, host, queue) {
     Channel& c = channels[0];
     c.lab_name = "North Plant 2";
     c.ftp_address = address;
@@ -507,8 +508,8 @@ TEST_F(FtpDeliveryTest, ReceivePassDuringAnUploadTakesNothingHalfWritten) {
   });
   ASSERT_TRUE(WaitFor([&] { return FolderHasFiles(site("NORTH_PLANT_2")); }));
   ftp_.ReceivePass();
-  const bool taken_while_sent = !imported_.empty() ||
-                                fs::exists(dir_.File("receive/NORTH_PLANT_2/RUN7.RES"));
+  const bool taken_while_sent =
+      !imported_.empty() || fs::exists(dir_.File("receive/NORTH_PLANT_2/RUN7.RES"));
   upload.join();
   EXPECT_FALSE(taken_while_sent);
   ASSERT_EQ(sent, 1);
@@ -629,9 +630,12 @@ TEST_F(FtpDeliveryTest, TricklingServerEndsThePassInTime) {
     FtpLimits limits;
   };
   const Case cases[] = {
-      {"too slow", {.transfer_seconds = 600, .slow_bytes = 64, .slow_seconds = 2, .pass_seconds = 600}},
-      {"too long", {.transfer_seconds = 3, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 600}},
-      {"pass over", {.transfer_seconds = 600, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 3}},
+      {"too slow",
+       {.transfer_seconds = 600, .slow_bytes = 64, .slow_seconds = 2, .pass_seconds = 600}},
+      {"too long",
+       {.transfer_seconds = 3, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 600}},
+      {"pass over",
+       {.transfer_seconds = 600, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 3}},
   };
   for (const Case& c : cases) {
     host_.Clear();
@@ -639,7 +643,8 @@ TEST_F(FtpDeliveryTest, TricklingServerEndsThePassInTime) {
     ftp_.ReceivePass();
     const std::vector<std::string> notices = Notices();
     ASSERT_FALSE(notices.empty()) << c.what;
-    EXPECT_NE(notices.back().find("in time"), std::string::npos) << c.what << ": " << notices.back();
+    EXPECT_NE(notices.back().find("in time"), std::string::npos)
+        << c.what << ": " << notices.back();
     EXPECT_FALSE(ftp_.busy());
   }
 }
@@ -671,7 +676,8 @@ TEST_F(FtpDeliveryTest, MsDosListingsAreReadAndUnreadableOnesAreTold) {
   ftp_.ReceivePass();
   const std::vector<std::string> notices = Notices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].rfind("FTP: /: the server's listing could not be read", 0), 0u) << notices[0];
+  EXPECT_EQ(notices[0].rfind("FTP: /: the server's listing could not be read", 0), 0u)
+      << notices[0];
 }
 
 TEST_F(FtpDeliveryTest, RefusedRemovalStillHandsTheFileOnAndIsTriedAgain) {
@@ -685,8 +691,9 @@ TEST_F(FtpDeliveryTest, RefusedRemovalStillHandsTheFileOnAndIsTriedAgain) {
     UseServer(refusing);
     ftp_.ReceivePass();
     EXPECT_EQ(imported_, (std::vector<std::string>{"R1.RES@PLANT_A"}));
-    EXPECT_EQ(Notices(), (std::vector<std::string>{
-                             "FTP: R1.RES not removed from the site: R1.RES: 550 Removal refused."}));
+    EXPECT_EQ(Notices(),
+              (std::vector<std::string>{
+                  "FTP: R1.RES not removed from the site: R1.RES: 550 Removal refused."}));
     EXPECT_TRUE(fs::exists(site("PLANT_A/R1.RES")));
   }
   test::FtpTestServer server(site_root());
@@ -711,10 +718,9 @@ TEST_F(FtpDeliveryTest, ChannelOneTakesOnlyTheMostRecentFile) {
   // A direct copy of a run's two files reads the chromatogram once.
   to_channel_1.clear();
   channels_[0].ftp_copy_direct = 1;
-  ftp_.PostrunSend(1, {MakeLocal("DEMO2.RES", "r"), "DEMO2.RES", MakeLocal("DEMO2.CHR", "c"),
-                       "DEMO2.CHR"});
-  EXPECT_EQ(to_channel_1,
-            (std::vector<std::string>{dir_.File("receive/NORTH_PLANT_2/DEMO2.CHR")}));
+  ftp_.PostrunSend(
+      1, {MakeLocal("DEMO2.RES", "r"), "DEMO2.RES", MakeLocal("DEMO2.CHR", "c"), "DEMO2.CHR"});
+  EXPECT_EQ(to_channel_1, (std::vector<std::string>{dir_.File("receive/NORTH_PLANT_2/DEMO2.CHR")}));
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ if upload_rate or send_rate:
     class Slow(ThrottledDTPHandler):
         read_limit = upload_rate
         write_limit = send_rate
+        # Small reads, so that the limit holds from the first bytes on.
+        ac_in_buffer_size = max(16, min(1024, upload_rate // 4))
     Handler.dtp_handler = Slow
 # A server with a listing form of its own: MS-DOS style, or lines no one reads.
 list_form = os.environ.get("CORV_FTP_LIST_FORM")
@@ -111,21 +113,22 @@ class FtpTestServer {
   // The server's odder ways, each off unless set.
   struct Quirks {
     bool machine_listing = true;
-    std::string list_form;     // "dos" (MS-DOS listings) or "junk" (unreadable lines)
-    int send_rate = 0;         // bytes a second for listings and downloads
-    int upload_rate = 0;       // bytes a second for uploads
-    std::string refuse;        // downloads of names holding this get 550
+    std::string list_form;       // "dos" (MS-DOS listings) or "junk" (unreadable lines)
+    int send_rate = 0;           // bytes a second for listings and downloads
+    int upload_rate = 0;         // bytes a second for uploads
+    std::string refuse;          // downloads of names holding this get 550
     bool refuse_delete = false;  // every DELE gets 550
     bool grow = false;           // files named GROWING... grow before each download
-    std::string upload_log;    // each upload's name is appended here
+    std::string upload_log;      // each upload's name is appended here
   };
   FtpTestServer(const std::string& root, const Quirks& quirks, int port = 0) {
-    environment_ = {{"CORV_FTP_LIST_FORM", quirks.list_form},
-                    {"CORV_FTP_SEND_RATE", quirks.send_rate ? std::to_string(quirks.send_rate) : ""},
-                    {"CORV_FTP_REFUSE", quirks.refuse},
-                    {"CORV_FTP_REFUSE_DELETE", quirks.refuse_delete ? "1" : ""},
-                    {"CORV_FTP_GROW", quirks.grow ? "1" : ""},
-                    {"CORV_FTP_UPLOAD_LOG", quirks.upload_log}};
+    environment_ = {
+        {"CORV_FTP_LIST_FORM", quirks.list_form},
+        {"CORV_FTP_SEND_RATE", quirks.send_rate ? std::to_string(quirks.send_rate) : ""},
+        {"CORV_FTP_REFUSE", quirks.refuse},
+        {"CORV_FTP_REFUSE_DELETE", quirks.refuse_delete ? "1" : ""},
+        {"CORV_FTP_GROW", quirks.grow ? "1" : ""},
+        {"CORV_FTP_UPLOAD_LOG", quirks.upload_log}};
     Start(root, port, quirks.upload_rate, quirks.machine_listing, {});
   }
   ~FtpTestServer() { Stop(); }
