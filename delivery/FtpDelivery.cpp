@@ -104,7 +104,7 @@ void FtpDelivery::Fail(const std::string& error) {
   Disconnect();
 }
 
-bool FtpDelivery::OpenClient(std::string& error) {
+bool FtpDelivery::OpenClient(std::string& error, int seconds) {
   FtpServer server;
   const Channel& c = settings();
   if (!ParseFtpAddress(c.ftp_address.str(), server.host, server.port)) {
@@ -116,7 +116,7 @@ bool FtpDelivery::OpenClient(std::string& error) {
   server.transfer_seconds = limits.transfer_seconds;
   server.slow_bytes = limits.slow_bytes;
   server.slow_seconds = limits.slow_seconds;
-  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits.pass_seconds);
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   server.deadline = deadline_;
   host_.Trace("FTP connect to " + server.host + ":" + std::to_string(server.port) + " as " +
               (server.username.empty() ? std::string("anonymous") : server.username));
@@ -144,7 +144,7 @@ int FtpDelivery::Connect() {
   busy_ = true;
   host_.ShowProgress(LookupString(msg::kFtpConnecting));
   std::string error;
-  if (!OpenClient(error) || !EnterInstrumentFolder(error)) {
+  if (!OpenClient(error, limits.pass_seconds) || !EnterInstrumentFolder(error)) {
     Fail(error);
     return 0;
   }
@@ -424,7 +424,7 @@ void FtpDelivery::ReceivePass() {
   std::string error;
   bool ok = MakeFolder(receive);
   if (!ok) error = receive + ": cannot create the folder";
-  ok = ok && OpenClient(error);
+  ok = ok && OpenClient(error, limits.receive_pass_seconds);
   std::vector<std::string> folders;
   if (ok) {
     host_.ShowProgress(LookupString(msg::kFtpChecking));

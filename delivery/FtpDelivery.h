@@ -43,7 +43,8 @@ struct FtpLimits {
   int transfer_seconds = 900;
   int slow_bytes = 64;  // a transfer slower than this for slow_seconds ends
   int slow_seconds = 60;
-  int pass_seconds = 1800;
+  int pass_seconds = 1800;          // a post-run send or a resend
+  int receive_pass_seconds = 1800;  // a receive pass; what it did not reach comes next pass
 };
 
 class FtpDelivery {
@@ -106,7 +107,7 @@ class FtpDelivery {
  private:
   const Channel& settings() const { return channels_[0]; }
   bool direct_copy() const { return settings().ftp_copy_direct != 0; }
-  bool OpenClient(std::string& error);
+  bool OpenClient(std::string& error, int seconds);
   void Fail(const std::string& error);
   void Disconnect();
   bool EnterInstrumentFolder(std::string& error);

@@ -631,11 +631,23 @@ TEST_F(FtpDeliveryTest, TricklingServerEndsThePassInTime) {
   };
   const Case cases[] = {
       {"too slow",
-       {.transfer_seconds = 600, .slow_bytes = 64, .slow_seconds = 2, .pass_seconds = 600}},
+       {.transfer_seconds = 600,
+        .slow_bytes = 64,
+        .slow_seconds = 2,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 600}},
       {"too long",
-       {.transfer_seconds = 3, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 600}},
+       {.transfer_seconds = 3,
+        .slow_bytes = 1,
+        .slow_seconds = 600,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 600}},
       {"pass over",
-       {.transfer_seconds = 600, .slow_bytes = 1, .slow_seconds = 600, .pass_seconds = 3}},
+       {.transfer_seconds = 600,
+        .slow_bytes = 1,
+        .slow_seconds = 600,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 3}},
   };
   for (const Case& c : cases) {
     host_.Clear();
