@@ -201,6 +201,13 @@ int FtpDelivery::CopyDirect(const std::string& local_path, const std::string& re
   return 0;
 }
 
+bool FtpDelivery::Rename(const std::string& from, const std::string& to, std::string& error) {
+  if (client_->Rename(from, to, error)) return true;
+  // Some servers rename onto no existing file: the older copy goes first.
+  std::string ignored;
+  return client_->Remove(to, ignored) && client_->Rename(from, to, error);
+}
+
 int FtpDelivery::SendFile(const std::string& local_path, const std::string& remote_name) {
   if (direct_copy()) return CopyDirect(local_path, remote_name);
   if (!client_) return 0;
@@ -214,8 +221,7 @@ int FtpDelivery::SendFile(const std::string& local_path, const std::string& remo
   // meanwhile never takes a part of it for the file.
   const std::string target = RemotePath(remote_folder_, remote_name);
   const std::string temporary = RemotePath(remote_folder_, UploadTempName(remote_name));
-  if (client_->Upload(local_path, temporary, error) && client_->Rename(temporary, target, error))
-    return 1;
+  if (client_->Upload(local_path, temporary, error) && Rename(temporary, target, error)) return 1;
   Fail(error);
   return 0;
 }
@@ -355,7 +361,8 @@ bool FtpDelivery::Complete(const std::string& remote, const FtpEntry& listed,
                            const std::string& staged) {
   FtpEntry now;
   std::string error;
-  if (!client_->Stat(remote, now, error)) return false;
+  // A server that tells neither leaves the listing's size to compare with.
+  if (!client_->Stat(remote, now, error)) now = FtpEntry{};
   std::error_code ec;
   const auto bytes = static_cast<int64_t>(fs::file_size(staged, ec));
   if (ec) return false;

@@ -119,6 +119,7 @@ class FtpDelivery {
   void RemoveFromSite(const std::string& remote, const std::string& name);
   QueuedFile QueueEntry(const std::string& local_path, const std::string& remote_name) const;
   bool PassOver() const;
+  bool Rename(const std::string& from, const std::string& to, std::string& error);
   void LoadLatestIntoChannel1();
   bool LaterChannelSends(int channel) const;
 
