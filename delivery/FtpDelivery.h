@@ -63,7 +63,8 @@ class FtpDelivery {
 
   // 1 connected (or direct copy), 0 not.
   int Connect();
-  // 1 sent or copied, 0 not.
+  // 1 sent or copied, 0 not. An upload goes under a hidden temporary name
+  // and is renamed when whole, so the site never shows part of a file.
   int SendFile(const std::string& local_path, const std::string& remote_name);
   // 1 appended to the queue, 0 the queue file could not be written.
   int QueueFile(const std::string& local_path, const std::string& remote_name);
@@ -76,14 +77,19 @@ class FtpDelivery {
   // file leaves the queue at once. One resend at a time per queue, in any
   // process: a resend that finds another running does nothing.
   void SendQueued();
-  // One pass over the site: every instrument folder mirrored locally.
+  // One pass over the site: every instrument folder mirrored locally. Files
+  // under hidden names, and files that changed while they were fetched, are
+  // left for a later pass; a file that cannot be fetched is told and the
+  // pass goes on. Every file fetched is handed on (3D, channel 1 with the
+  // most recent one, database), even when the site refuses to remove it.
   void ReceivePass();
   // Every results file of the receive folder's instrument folders into the
   // database.
   void ImportReceivedResults();
 
-  // The post-run FTP step of one channel: connect, send (queuing what did
-  // not go), fetch downloads, close, resend the queue. True when method
+  // The post-run FTP step of one channel: queue the files, connect, send
+  // (each sent file leaves the queue), fetch downloads, close, resend the
+  // queue. True when method
   // files were fetched, so the method is to be reloaded.
   bool PostrunSend(int channel, const FtpFiles& files);
 
