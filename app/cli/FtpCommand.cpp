@@ -32,10 +32,11 @@ int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const std::string control = args.Option("method").value_or(std::string(kDefaultControlFile));
 
   // A resend from a system timer while the program runs on the
-  // installation would send what the program's own timer sends.
+  // installation would send what the program's own timer sends, and two
+  // receive passes would fetch and import the same files.
   InstallationLock lock;
-  if (std::string why; !receive && !lock.Acquire(FolderPart(settings_path), why)) {
-    err << "corvantile-cli ftp resend: " << why << "\n";
+  if (std::string why; !lock.Acquire(FolderPart(settings_path), why)) {
+    err << "corvantile-cli ftp " << args.positional[0] << ": " << why << "\n";
     return 1;
   }
 

@@ -229,18 +229,27 @@ TEST_F(FtpCommandTest, RunKilledDuringItsUploadLeavesItsFilesQueued) {
   }
 }
 
-TEST_F(FtpCommandTest, ResendIsRefusedWhileAnotherProgramHoldsTheInstallation) {
-  Configure("127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()));
+TEST_F(FtpCommandTest, ResendAndReceiveAreRefusedWhileAnotherProgramHoldsTheInstallation) {
+  test::FtpTestServer server(site_root());
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  Configure(server.address());
   test::WriteFileBytes(inst() + "/Q.RES", "q");
   test::WriteFileBytes(queue(), inst() + "/Q.RES,Q.RES\r\n");
+  fs::create_directories(site_root() + "/PLANT_A");
+  test::WriteFileBytes(site_root() + "/PLANT_A/R.RES", "r");
   InstallationLock lock;
   std::string why;
   ASSERT_TRUE(lock.Acquire(inst(), why)) << why;
-  int status = -1;
-  const std::string out = Cli("ftp resend", status);
-  EXPECT_NE(status, 0) << out;
-  EXPECT_NE(out.find("corvantile-cli ftp resend: "), std::string::npos) << out;
+  for (const std::string verb : {"resend", "receive"}) {
+    int status = -1;
+    const std::string out = Cli("ftp " + verb, status);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("corvantile-cli ftp " + verb + ": "), std::string::npos) << out;
+  }
   EXPECT_EQ(test::ReadFileBytes(queue()), inst() + "/Q.RES,Q.RES\r\n");
+  EXPECT_FALSE(fs::exists(site_root() + "/NORTH_PLANT_2/Q.RES"));
+  EXPECT_FALSE(fs::exists(receive() + "/PLANT_A/R.RES"));
 }
 
 }  // namespace
