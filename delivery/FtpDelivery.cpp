@@ -269,7 +269,7 @@ bool FtpDelivery::FetchDownloads(int channel) {
     if (e.folder) continue;
     // Only a method's own files, each as one name in the method's folder.
     if (!IsSafeSiteName(e.name) || !HasMethodFileExtension(e.name)) {
-      host_.Trace("FTP: download " + e.name + " skipped (not a method file name)");
+      host_.Trace("FTP: download " + ShowPeerText(e.name) + " skipped (not a method file name)");
       continue;
     }
     host_.ShowProgress(Message(msg::kFtpUpdating, {e.name}));
