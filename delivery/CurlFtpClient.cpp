@@ -5,9 +5,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/Text.h"
@@ -41,10 +44,39 @@ size_t AppendText(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
+struct DownloadTarget {
+  OutputFile file;
+  int64_t bytes = 0;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-  auto* out = static_cast<OutputFile*>(target);
+  auto* out = static_cast<DownloadTarget*>(target);
   const size_t bytes = size * count;
-  return out->WriteRaw(data, bytes) ? bytes : 0;
+  if (!out->file.WriteRaw(data, bytes)) return 0;
+  out->bytes += static_cast<int64_t>(bytes);
+  return bytes;
+}
+
+// The server's replies on the control connection; the last one is what a
+// failure reports.
+int KeepReply(CURL*, curl_infotype type, char* data, size_t size, void* target) {
+  if (type != CURLINFO_HEADER_IN) return 0;
+  std::string_view line(data, size);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (!line.empty()) *static_cast<std::string*>(target) = std::string(line.substr(0, 512));
+  return 0;
+}
+
+// What the remote path is called in a message: the file's name, or the
+// folder for a listing.
+std::string Subject(const std::string& path) {
+  if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) {
+  return size * count;
 }
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* source) {
@@ -71,6 +103,7 @@ class CurlFtpClient : public FtpClient {
     base_ =
         "ftp://" + (v6 ? "[" + server.host + "]" : server.host) + ":" + std::to_string(server.port);
     Prepare("/");
+    subject_ = server.host + ":" + std::to_string(server.port);
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     if (!Perform(error)) return false;
     // Where the login landed, for the commands that name absolute paths.
@@ -119,7 +152,8 @@ class CurlFtpClient : public FtpClient {
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl_, CURLOPT_READFUNCTION, ReadFromFile);
     curl_easy_setopt(curl_, CURLOPT_READDATA, file);
-    const bool ok = Perform(error);
+    bool ok = Perform(error);
+    if (!ok && std::ferror(file) != 0) error = local_path + ": cannot be read";
     std::fclose(file);
     return ok;
   }
@@ -127,19 +161,49 @@ class CurlFtpClient : public FtpClient {
   bool Download(const std::string& remote_path, const std::string& local_path,
                 std::string& error) override {
     if (!Ready(remote_path, error)) return false;
-    OutputFile out;
-    if (!out.Open(local_path, OutputFile::Mode::Replace, false))
-      return error = local_path + ": " + FileErrorText(out.error()), false;
+    DownloadTarget out;
+    if (!out.file.Open(local_path, OutputFile::Mode::Replace, false))
+      return error = local_path + ": " + FileErrorText(out.file.error()), false;
     Prepare(remote_path);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &out);
-    if (!Perform(error)) return false;  // `out` abandons its temporary file
-    if (!out.Commit()) return error = local_path + ": " + FileErrorText(out.error()), false;
+    if (!Perform(error)) {  // `out` abandons its temporary file
+      if (out.file.error() != 0) error = local_path + ": " + FileErrorText(out.file.error());
+      return false;
+    }
+    // A transfer the server ended early is no file: its size must match
+    // what the server announced.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        announced >= 0 && announced != out.bytes)
+      return error = Subject(remote_path) + ": the transfer ended early", false;
+    if (!out.file.Commit())
+      return error = local_path + ": " + FileErrorText(out.file.error()), false;
     return true;
   }
 
   bool Remove(const std::string& remote_path, std::string& error) override {
     return Command("DELE " + FromLoginFolder(remote_path), remote_path, error);
+  }
+
+  bool Rename(const std::string& from, const std::string& to, std::string& error) override {
+    if (!Ready(from, error) || !Ready(to, error)) return false;
+    return Commands({"RNFR " + FromLoginFolder(from), "RNTO " + FromLoginFolder(to)}, to, error);
+  }
+
+  bool Stat(const std::string& remote_path, FtpEntry& entry, std::string& error) override {
+    if (!Ready(remote_path, error)) return false;
+    Prepare(remote_path);
+    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl_, CURLOPT_FILETIME, 1L);
+    if (!Perform(error)) return false;
+    long seconds = -1;
+    curl_off_t size = -1;
+    entry.modified =
+        curl_easy_getinfo(curl_, CURLINFO_FILETIME, &seconds) == CURLE_OK ? seconds : -1;
+    entry.size =
+        curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK ? size : -1;
+    return true;
   }
 
   void Close() override {
@@ -155,7 +219,16 @@ class CurlFtpClient : public FtpClient {
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendText);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
     if (!Perform(error)) return false;
-    entries = ParseUnixListing(text);
+    int unread = 0;
+    entries = ParsePlainListing(text, unread);
+    // A listing with lines and none of them read is a form this client does
+    // not know: saying nothing would look like an empty site.
+    if (entries.empty() && unread > 0) {
+      std::string_view first = text;
+      error = Subject(dir) + ": the server's listing could not be read (\"" +
+              ShowPeerText(TakeLine(first)) + "\")";
+      return false;
+    }
     for (FtpEntry& e : entries) {
       if (e.folder || !PathIsClean(dir + e.name)) continue;
       Prepare(dir + e.name);
@@ -163,7 +236,8 @@ class CurlFtpClient : public FtpClient {
       curl_easy_setopt(curl_, CURLOPT_FILETIME, 1L);
       std::string ignored;
       long seconds = -1;
-      if (Perform(ignored) && curl_easy_getinfo(curl_, CURLINFO_FILETIME, &seconds) == CURLE_OK)
+      if (Perform(ignored) && curl_easy_getinfo(curl_, CURLINFO_FILETIME, &seconds) == CURLE_OK &&
+          seconds >= 0)
         e.modified = seconds;
     }
     return true;
@@ -188,8 +262,15 @@ class CurlFtpClient : public FtpClient {
   // One command on the control connection, without a transfer.
   bool Command(const std::string& command, const std::string& path, std::string& error) {
     if (!Ready(path, error)) return false;
-    curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+    return Commands({command}, path, error);
+  }
+
+  bool Commands(const std::vector<std::string>& commands, const std::string& path,
+                std::string& error) {
+    curl_slist* quote = nullptr;
+    for (const std::string& command : commands) quote = curl_slist_append(quote, command.c_str());
     Prepare("/");
+    subject_ = Subject(path);
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl_, CURLOPT_QUOTE, quote);
     const bool ok = Perform(error);
@@ -220,6 +301,8 @@ class CurlFtpClient : public FtpClient {
     }
     if (!path.empty() && path.back() == '/' && url.back() != '/') url += "/";
     url_ = url;
+    subject_ = Subject(path);
+    reply_.clear();
     curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl_, CURLOPT_USERNAME, server_.username.c_str());
@@ -228,30 +311,61 @@ class CurlFtpClient : public FtpClient {
     curl_easy_setopt(curl_, CURLOPT_FTPPORT, "-");  // active mode
     curl_easy_setopt(curl_, CURLOPT_FTP_USE_EPRT, 1L);
     curl_easy_setopt(curl_, CURLOPT_TRANSFERTEXT, 0L);
+    // What an operation without a target of its own receives (the header
+    // lines of a file's size and time) goes nowhere.
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(curl_, CURLOPT_ACCEPTTIMEOUT_MS, 20000L);
     curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A server that trickles (a listing at two bytes a second) must not
+    // hold a pass for ever: every transfer has a slowest pace and a
+    // longest time, and none runs past the pass's end.
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(server_.slow_bytes));
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(server_.slow_seconds));
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, TimeLimitMs());
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_buffer_);
-    error_buffer_[0] = '\0';
+    curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, KeepReply);
+    curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, &reply_);
+    curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
   }
 
+  long TimeLimitMs() const {
+    using namespace std::chrono;
+    int64_t limit = int64_t{server_.transfer_seconds} * 1000;
+    if (server_.deadline != steady_clock::time_point::max())
+      limit = std::min<int64_t>(
+          limit, duration_cast<milliseconds>(server_.deadline - steady_clock::now()).count());
+    return static_cast<long>(std::max<int64_t>(limit, 1));
+  }
+
+  // The failure as the file's name with the server's reply when the server
+  // refused, or libcurl's reason when the transfer itself failed. (The
+  // error buffer is not used: libcurl fills it with the first of several
+  // notes, often one about an address family tried for active mode.)
   bool Perform(std::string& error) {
+    if (server_.deadline != std::chrono::steady_clock::time_point::max() &&
+        std::chrono::steady_clock::now() >= server_.deadline)
+      return error = subject_ + ": the FTP pass ran out of time", false;
     const CURLcode code = curl_easy_perform(curl_);
     if (code == CURLE_OK) return true;
-    error = error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(code);
+    long reply = 0;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply);
+    std::string why = curl_easy_strerror(code);
+    if (code == CURLE_OPERATION_TIMEDOUT) why = "no answer in time (" + why + ")";
+    if (reply >= 400 && !reply_.empty() && code != CURLE_OPERATION_TIMEDOUT)
+      why = ShowPeerText(reply_);
+    error = subject_ + ": " + why;
     return false;
   }
 
   CURL* curl_ = nullptr;
-  std::string entry_;  // the login folder without its closing '/'; empty for the top
+  std::string entry_;     // the login folder without its closing '/'; empty for the top
   bool no_mlsd_ = false;  // the server answered MLSD as unknown
   FtpServer server_;
   std::string base_;
   std::string url_;
-  char error_buffer_[CURL_ERROR_SIZE] = {};
+  std::string subject_;  // what the operation concerns, for its message
+  std::string reply_;    // the server's last reply line
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/FileIO.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "delivery/FtpNames.h"
 #include "delivery/FtpQueue.h"
 #include "delivery/FtpTexts.h"
@@ -88,7 +89,15 @@ FtpDelivery::FtpDelivery(ChannelTable& channels, Host& host, std::string queue_p
 
 std::string FtpDelivery::ReceiveFolder() const {
   const std::string& stored = settings().ftp_receive_path.str();
-  return ToNativePath(stored.empty() ? kDefaultReceiveFolder : std::string_view(stored));
+  // The default names a folder at the top of a Windows drive; here it is a
+  // folder of the installation, beside the settings file and the queue.
+  if (stored.empty() || EqualsNoCase(stored, kDefaultReceiveFolder))
+    return JoinPath(FolderPart(queue_path_), kDefaultReceiveFolder.substr(3));
+  return ToNativePath(stored);
+}
+
+bool FtpDelivery::PassOver() const {
+  return std::chrono::steady_clock::now() >= deadline_;
 }
 
 void FtpDelivery::Fail(const std::string& error) {
@@ -96,7 +105,7 @@ void FtpDelivery::Fail(const std::string& error) {
   Disconnect();
 }
 
-bool FtpDelivery::OpenClient(std::string& error) {
+bool FtpDelivery::OpenClient(std::string& error, int seconds) {
   FtpServer server;
   const Channel& c = settings();
   if (!ParseFtpAddress(c.ftp_address.str(), server.host, server.port)) {
@@ -105,6 +114,11 @@ bool FtpDelivery::OpenClient(std::string& error) {
   }
   server.username = c.ftp_username.str();
   server.password = c.ftp_password.str();
+  server.transfer_seconds = limits.transfer_seconds;
+  server.slow_bytes = limits.slow_bytes;
+  server.slow_seconds = limits.slow_seconds;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  server.deadline = deadline_;
   host_.Trace("FTP connect to " + server.host + ":" + std::to_string(server.port) + " as " +
               (server.username.empty() ? std::string("anonymous") : server.username));
   client_ = make_client_();
@@ -126,11 +140,12 @@ bool FtpDelivery::EnterInstrumentFolder(std::string& error) {
 }
 
 int FtpDelivery::Connect() {
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits.pass_seconds);
   if (direct_copy()) return 1;
   busy_ = true;
   host_.ShowProgress(LookupString(msg::kFtpConnecting));
   std::string error;
-  if (!OpenClient(error) || !EnterInstrumentFolder(error)) {
+  if (!OpenClient(error, limits.pass_seconds) || !EnterInstrumentFolder(error)) {
     Fail(error);
     return 0;
   }
@@ -154,8 +169,10 @@ void FtpDelivery::Arrived(const std::string& local_path, const std::string& name
                           const std::string& source) {
   if (settings().ftp_receive_3d && IsChromatogramName(name) && hooks.add_to_3d)
     hooks.add_to_3d(local_path);
-  if (settings().ftp_receive_channel_1 && IsChromatogramName(name) && hooks.load_channel_1)
-    hooks.load_channel_1(local_path);
+  // Channel 1 takes the most recent file only, once the pass or the send
+  // is over: reading each would leave it holding whichever came last.
+  if (settings().ftp_receive_channel_1 && IsChromatogramName(name))
+    latest_chromatogram_ = local_path;
   if (settings().ftp_receive_database && IsResultsName(name) && hooks.import_results) {
     host_.ShowProgress(Message(msg::kFtpLoadingDatabase, {local_path}));
     // The local copy is now as new as the site's, so no later pass fetches
@@ -189,6 +206,13 @@ int FtpDelivery::CopyDirect(const std::string& local_path, const std::string& re
   return 0;
 }
 
+bool FtpDelivery::Rename(const std::string& from, const std::string& to, std::string& error) {
+  if (client_->Rename(from, to, error)) return true;
+  // Some servers rename onto no existing file: the older copy goes first.
+  std::string ignored;
+  return client_->Remove(to, ignored) && client_->Rename(from, to, error);
+}
+
 int FtpDelivery::SendFile(const std::string& local_path, const std::string& remote_name) {
   if (direct_copy()) return CopyDirect(local_path, remote_name);
   if (!client_) return 0;
@@ -198,18 +222,33 @@ int FtpDelivery::SendFile(const std::string& local_path, const std::string& remo
     host_.Trace("FTP: bad remote file name " + remote_name);
     return 0;
   }
-  if (client_->Upload(local_path, RemotePath(remote_folder_, remote_name), error)) return 1;
+  // Under a hidden name until it is whole: a receiver listing the folder
+  // meanwhile never takes a part of it for the file.
+  const std::string target = RemotePath(remote_folder_, remote_name);
+  const std::string temporary = RemotePath(remote_folder_, UploadTempName(remote_name));
+  if (client_->Upload(local_path, temporary, error) && Rename(temporary, target, error)) return 1;
   Fail(error);
   return 0;
 }
 
-int FtpDelivery::QueueFile(const std::string& local_path, const std::string& remote_name) {
+QueuedFile FtpDelivery::QueueEntry(const std::string& local_path,
+                                   const std::string& remote_name) const {
   // The queue outlives this process and its working folder: the resend may
   // run from elsewhere (corvantile-cli ftp resend --dir).
   std::error_code ec;
   const fs::path absolute = fs::absolute(local_path, ec);
-  const std::string path = ec ? local_path : absolute.lexically_normal().string();
-  if (!AppendFtpQueue(queue_path_, {path, remote_name})) return 0;
+  return {ec ? local_path : absolute.lexically_normal().string(), remote_name};
+}
+
+int FtpDelivery::QueueFile(const std::string& local_path, const std::string& remote_name) {
+  const QueuedFile entry = QueueEntry(local_path, remote_name);
+  if (!CanQueue(entry)) {
+    host_.Notice(Message(msg::kFtpError, {ShowPeerText(entry.local_path) +
+                                          ": a line break in the name cannot be queued"}),
+                 kFtpNoticeSeconds);
+    return 0;
+  }
+  if (!AppendFtpQueue(queue_path_, entry)) return 0;
   RefreshQueueIcon();
   return 1;
 }
@@ -235,7 +274,7 @@ bool FtpDelivery::FetchDownloads(int channel) {
     if (e.folder) continue;
     // Only a method's own files, each as one name in the method's folder.
     if (!IsSafeSiteName(e.name) || !HasMethodFileExtension(e.name)) {
-      host_.Trace("FTP: download " + e.name + " skipped (not a method file name)");
+      host_.Trace("FTP: download " + ShowPeerText(e.name) + " skipped (not a method file name)");
       continue;
     }
     host_.ShowProgress(Message(msg::kFtpUpdating, {e.name}));
@@ -254,13 +293,20 @@ bool FtpDelivery::FetchDownloads(int channel) {
 }
 
 void FtpDelivery::SendQueued() {
-  if (direct_copy()) return;
+  // Two resends at once (the program's timer, a system timer's command)
+  // would each send every file.
+  FtpResendLock lock(queue_path_);
+  if (lock.other()) {
+    host_.Trace("FTP: another resend of " + queue_path_ + " is running");
+    return;
+  }
   const std::vector<QueuedFile> queued = ReadFtpQueue(queue_path_);
   if (queued.empty()) return;
   if (!Connect()) return;
   bool changed = false;
   for (const QueuedFile& f : queued) {
     if (f.local_path.empty()) break;
+    if (PassOver()) break;
     // A file that has gone can never be sent: it stays queued for the user
     // to see, and the files after it still go.
     if (!FileExists(f.local_path)) {
@@ -273,43 +319,112 @@ void FtpDelivery::SendQueued() {
   }
   Close();
   if (changed) RefreshQueueIcon();
+  LoadLatestIntoChannel1();
 }
 
 bool FtpDelivery::PostrunSend(int channel, const FtpFiles& files) {
+  // Queued before the send and taken off when the server has it: a process
+  // killed meanwhile leaves the file queued, never lost.
+  std::vector<std::pair<QueuedFile, bool>> sends;
+  for (const auto& [path, name] : {std::pair(files.results_path, files.results_name),
+                                   std::pair(files.data_path, files.data_name)})
+    if (!path.empty()) sends.push_back({QueueEntry(path, name), QueueFile(path, name) != 0});
   Connect();
-  const auto send = [this](const std::string& path, const std::string& name) {
-    if (path.empty()) return;
-    if (!SendFile(path, name) && !QueueFile(path, name))
-      host_.Trace("FTP: " + path + " was neither sent nor queued (" + queue_path_ + ")");
-  };
-  send(files.results_path, files.results_name);
-  send(files.data_path, files.data_name);
+  for (const auto& [entry, queued] : sends) {
+    if (SendFile(entry.local_path, entry.remote_name)) {
+      if (queued) RemoveFromFtpQueue(queue_path_, entry);
+    } else if (!queued) {
+      host_.Notice(Message(msg::kFtpError, {ShowPeerText(entry.local_path) +
+                                            " was neither sent nor queued (" + queue_path_ + ")"}),
+                   kFtpNoticeSeconds);
+    }
+  }
+  RefreshQueueIcon();
+  LoadLatestIntoChannel1();
   const bool fetched = FetchDownloads(channel);
   Close();
   SendQueued();
   return fetched;
 }
 
+void FtpDelivery::LoadLatestIntoChannel1() {
+  const std::string latest = std::exchange(latest_chromatogram_, std::string());
+  if (!latest.empty() && hooks.load_channel_1) hooks.load_channel_1(latest);
+}
+
+void FtpDelivery::RemoveFromSite(const std::string& remote, const std::string& name) {
+  // A refusal is told and tried again at the next pass; what was fetched
+  // is handed on all the same.
+  if (std::string error; !client_->Remove(remote, error))
+    host_.Notice(Message(msg::kFtpError, {name + " not removed from the site: " + error}),
+                 kFtpNoticeSeconds);
+}
+
+// A file is whole when what came is what the server holds now and what it
+// listed: a file that grew or changed meanwhile is still being written.
+bool FtpDelivery::Complete(const std::string& remote, const FtpEntry& listed,
+                           const std::string& staged) {
+  FtpEntry now;
+  std::string error;
+  // A server that tells neither leaves the listing's size to compare with.
+  if (!client_->Stat(remote, now, error)) now = FtpEntry{};
+  std::error_code ec;
+  const auto bytes = static_cast<int64_t>(fs::file_size(staged, ec));
+  if (ec) return false;
+  const auto same = [](int64_t a, int64_t b) { return a < 0 || b < 0 || a == b; };
+  return same(now.size, bytes) && same(listed.size, bytes) && same(listed.modified, now.modified);
+}
+
+void FtpDelivery::ReceiveFile(const std::string& folder, const FtpEntry& e) {
+  const std::string remote = RemotePath("/" + folder, e.name);
+  const std::string local = JoinPath(JoinPath(ReceiveFolder(), folder), e.name);
+  const int64_t local_time = LocalModified(local);
+  if (local_time >= 0 && (e.modified < 0 || local_time >= e.modified)) {
+    // Mirrored already: still on the site means its removal was refused.
+    if (settings().ftp_receive_delete) RemoveFromSite(remote, e.name);
+    return;
+  }
+  host_.ShowProgress(Message(msg::kFtpReading, {e.name}));
+  // Fetched beside its place and moved there only when whole, so a cut
+  // transfer never replaces the mirror's copy.
+  const std::string staged = JoinPath(JoinPath(ReceiveFolder(), folder), UploadTempName(e.name));
+  std::string error;
+  if (!client_->Download(remote, staged, error)) {
+    // One file the site will not serve must not keep the others away.
+    host_.Notice(Message(msg::kFtpError, {error}), kFtpNoticeSeconds);
+    return;
+  }
+  std::error_code ec;
+  if (!Complete(remote, e, staged)) {
+    host_.Trace("FTP: " + folder + "/" + e.name + " is still being written; fetched next pass");
+    fs::remove(staged, ec);
+    return;
+  }
+  fs::rename(staged, local, ec);
+  if (ec) {
+    host_.Notice(Message(msg::kFtpError, {local + ": " + ec.message()}), kFtpNoticeSeconds);
+    fs::remove(staged, ec);
+    return;
+  }
+  SetModified(local, e.modified);
+  if (settings().ftp_receive_delete) RemoveFromSite(remote, e.name);
+  Arrived(local, e.name, folder);
+}
+
 bool FtpDelivery::ReceiveFolderPass(const std::string& folder, std::string& error) {
   const std::string remote_folder = "/" + folder;
   std::vector<FtpEntry> entries;
   if (!client_->List(remote_folder, entries, error)) return false;
-  const std::string local_folder = JoinPath(ReceiveFolder(), folder);
   for (const FtpEntry& e : entries) {
-    if (e.folder) continue;
+    if (PassOver()) return false;
+    // Hidden names are files on their way up (this system's and many
+    // servers' uploads), never the file itself.
+    if (e.folder || IsHiddenSiteName(e.name)) continue;
     if (!IsSafeSiteName(e.name)) {
       host_.Trace("FTP: site file name skipped in " + folder);
       continue;
     }
-    const std::string local = JoinPath(local_folder, e.name);
-    const int64_t local_time = LocalModified(local);
-    if (local_time >= 0 && (e.modified < 0 || local_time >= e.modified)) continue;
-    host_.ShowProgress(Message(msg::kFtpReading, {e.name}));
-    const std::string remote = RemotePath(remote_folder, e.name);
-    if (!client_->Download(remote, local, error)) return false;
-    SetModified(local, e.modified);
-    if (settings().ftp_receive_delete && !client_->Remove(remote, error)) return false;
-    Arrived(local, e.name, folder);
+    ReceiveFile(folder, e);
   }
   return true;
 }
@@ -328,7 +443,7 @@ void FtpDelivery::ReceivePass() {
   std::string error;
   bool ok = MakeFolder(receive);
   if (!ok) error = receive + ": cannot create the folder";
-  ok = ok && OpenClient(error);
+  ok = ok && OpenClient(error, limits.receive_pass_seconds);
   std::vector<std::string> folders;
   if (ok) {
     host_.ShowProgress(LookupString(msg::kFtpChecking));
@@ -344,7 +459,17 @@ void FtpDelivery::ReceivePass() {
       folders.push_back(e.name);
     }
   }
-  for (size_t i = 0; ok && i < folders.size(); ++i) ok = ReceiveFolderPass(folders[i], error);
+  for (size_t i = 0; ok && i < folders.size(); ++i) {
+    if (ReceiveFolderPass(folders[i], error)) continue;
+    if (PassOver()) {
+      ok = false;
+      error = "the pass ran out of time; the rest comes next pass";
+    } else {
+      // The next instrument's folder may well be readable.
+      host_.Notice(Message(msg::kFtpError, {error}), kFtpNoticeSeconds);
+    }
+  }
+  LoadLatestIntoChannel1();
   if (ok)
     Disconnect();
   else

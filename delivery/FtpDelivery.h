@@ -9,12 +9,14 @@
 // or one receive pass; `busy()` is set meanwhile and the two timers skip
 // their work while it is, or while any channel runs.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/Channel.h"
 #include "delivery/FtpClient.h"
+#include "delivery/FtpQueue.h"
 #include "postrun/Postrun.h"
 
 namespace corv {
@@ -34,6 +36,17 @@ struct FtpHooks {
   std::function<void(int count)> queue_icon;
 };
 
+// How long the FTP work may take: each transfer, and each connection's
+// whole work (a post-run send, a resend, a receive pass), which runs on the
+// program's one thread and so holds everything else while it lasts.
+struct FtpLimits {
+  int transfer_seconds = 900;
+  int slow_bytes = 64;  // a transfer slower than this for slow_seconds ends
+  int slow_seconds = 60;
+  int pass_seconds = 1800;          // a post-run send or a resend
+  int receive_pass_seconds = 1800;  // a receive pass; what it did not reach comes next pass
+};
+
 class FtpDelivery {
  public:
   using ClientFactory = std::function<std::unique_ptr<FtpClient>()>;
@@ -44,12 +57,14 @@ class FtpDelivery {
               ClientFactory make_client = MakeCurlFtpClient);
 
   FtpHooks hooks;
+  FtpLimits limits;
   // Where files from the DOWNLOAD folder go (the method's working folder).
   std::string download_dir = ".";
 
   // 1 connected (or direct copy), 0 not.
   int Connect();
-  // 1 sent or copied, 0 not.
+  // 1 sent or copied, 0 not. An upload goes under a hidden temporary name
+  // and is renamed when whole, so the site never shows part of a file.
   int SendFile(const std::string& local_path, const std::string& remote_name);
   // 1 appended to the queue, 0 the queue file could not be written.
   int QueueFile(const std::string& local_path, const std::string& remote_name);
@@ -58,16 +73,23 @@ class FtpDelivery {
   bool FetchDownloads(int channel);
   const std::vector<std::string>& downloaded() const { return downloaded_; }
   void Close();
-  // Sends the queued files; each sent file leaves the queue at once.
+  // Sends the queued files (in direct-copy mode, copies them); each sent
+  // file leaves the queue at once. One resend at a time per queue, in any
+  // process: a resend that finds another running does nothing.
   void SendQueued();
-  // One pass over the site: every instrument folder mirrored locally.
+  // One pass over the site: every instrument folder mirrored locally. Files
+  // under hidden names, and files that changed while they were fetched, are
+  // left for a later pass; a file that cannot be fetched is told and the
+  // pass goes on. Every file fetched is handed on (3D, channel 1 with the
+  // most recent one, database), even when the site refuses to remove it.
   void ReceivePass();
   // Every results file of the receive folder's instrument folders into the
   // database.
   void ImportReceivedResults();
 
-  // The post-run FTP step of one channel: connect, send (queuing what did
-  // not go), fetch downloads, close, resend the queue. True when method
+  // The post-run FTP step of one channel: queue the files, connect, send
+  // (each sent file leaves the queue), fetch downloads, close, resend the
+  // queue. True when method
   // files were fetched, so the method is to be reloaded.
   bool PostrunSend(int channel, const FtpFiles& files);
 
@@ -91,13 +113,20 @@ class FtpDelivery {
  private:
   const Channel& settings() const { return channels_[0]; }
   bool direct_copy() const { return settings().ftp_copy_direct != 0; }
-  bool OpenClient(std::string& error);
+  bool OpenClient(std::string& error, int seconds);
   void Fail(const std::string& error);
   void Disconnect();
   bool EnterInstrumentFolder(std::string& error);
   int CopyDirect(const std::string& local_path, const std::string& remote_name);
   void Arrived(const std::string& local_path, const std::string& name, const std::string& source);
   bool ReceiveFolderPass(const std::string& folder, std::string& error);
+  void ReceiveFile(const std::string& folder, const FtpEntry& entry);
+  bool Complete(const std::string& remote, const FtpEntry& listed, const std::string& staged);
+  void RemoveFromSite(const std::string& remote, const std::string& name);
+  QueuedFile QueueEntry(const std::string& local_path, const std::string& remote_name) const;
+  bool PassOver() const;
+  bool Rename(const std::string& from, const std::string& to, std::string& error);
+  void LoadLatestIntoChannel1();
   bool LaterChannelSends(int channel) const;
 
   ChannelTable& channels_;
@@ -107,6 +136,8 @@ class FtpDelivery {
   ClientFactory make_client_;
   std::unique_ptr<FtpClient> client_;
   std::string remote_folder_ = "/";
+  std::chrono::steady_clock::time_point deadline_;
+  std::string latest_chromatogram_;  // of the pass, for channel 1
   bool busy_ = false;
   int shown_count_ = 0;
 };

@@ -75,8 +75,7 @@ std::string AddressForMessages(std::string_view address) {
 bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {
   address = Trim(address);
   // A URL typed into the address field still names the server.
-  if (address.size() > 6 && EqualsNoCase(address.substr(0, 6), "ftp://"))
-    address.remove_prefix(6);
+  if (address.size() > 6 && EqualsNoCase(address.substr(0, 6), "ftp://")) address.remove_prefix(6);
   while (!address.empty() && address.back() == '/') address.remove_suffix(1);
   port = 21;
   if (!address.empty() && address.front() == '[') {
@@ -99,9 +98,8 @@ bool ParseFtpAddress(std::string_view address, std::string& host, int& port) {
 
 bool IsSafeSiteName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '/' || c == '\\' || c == ':' || IsControlChar(c);
-  });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || c == ':' || IsControlChar(c); });
 }
 
 bool HasMethodFileExtension(std::string_view name) {
@@ -152,27 +150,143 @@ std::string_view TakeLine(std::string_view& text) {
   return line;
 }
 
-std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
+namespace {
+
+bool ParseCount(std::string_view text, int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The next blank-separated field of `line` from `pos`.
+std::string_view NextField(std::string_view line, size_t& pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  const size_t start = pos;
+  while (pos < line.size() && line[pos] != ' ') ++pos;
+  return line.substr(start, pos - start);
+}
+
+bool ReadUnixLine(std::string_view line, FtpEntry& entry) {
+  if (line.size() < 10 || line.size() > kMaxListingLine) return false;
+  const char kind = line.front();
+  if (kind != '-' && kind != 'd' && kind != 'l') return false;
+  // Eight fields (mode, links, owner, group, size, month, day, time or
+  // year), then the name with its own blanks.
+  size_t pos = 0;
+  std::string_view fields[8];
+  for (int field = 0; field < 8; ++field) fields[field] = NextField(line, pos);
+  if (pos >= line.size() || fields[7].empty()) return false;
+  std::string_view name = line.substr(pos + 1);
+  if (kind == 'l') name = name.substr(0, name.find(" -> "));
+  entry = {std::string(name), kind == 'd', -1, -1};
+  if (int64_t size = 0; kind == '-' && ParseCount(fields[4], size)) entry.size = size;
+  return true;
+}
+
+// "MM-DD-YY" (or YYYY) and "HH:MMAM" as seconds, taken as UTC.
+int64_t ParseDosTime(std::string_view date, std::string_view time) {
+  int64_t month = 0, day = 0, year = 0, hour = 0, minute = 0;
+  if ((date.size() != 8 && date.size() != 10) || date[2] != '-' || date[5] != '-') return -1;
+  if (!ParseCount(date.substr(0, 2), month) || !ParseCount(date.substr(3, 2), day) ||
+      !ParseCount(date.substr(6), year))
+    return -1;
+  if (date.size() == 8) year += year < 70 ? 2000 : 1900;
+  if (time.size() != 7 || time[2] != ':' || !ParseCount(time.substr(0, 2), hour) ||
+      !ParseCount(time.substr(3, 2), minute))
+    return -1;
+  const char half = static_cast<char>(std::toupper(static_cast<unsigned char>(time[5])));
+  if ((half != 'A' && half != 'P') || std::toupper(static_cast<unsigned char>(time[6])) != 'M' ||
+      hour < 1 || hour > 12 || minute > 59 || month < 1 || month > 12 || day < 1 || day > 31 ||
+      year < 1970)
+    return -1;
+  hour = hour % 12 + (half == 'P' ? 12 : 0);
+  return DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86400 + hour * 3600 +
+         minute * 60;
+}
+
+bool ReadDosLine(std::string_view line, FtpEntry& entry) {
+  if (line.size() > kMaxListingLine) return false;
+  size_t pos = 0;
+  const std::string_view date = NextField(line, pos);
+  const std::string_view time = NextField(line, pos);
+  const std::string_view kind = NextField(line, pos);
+  const int64_t modified = ParseDosTime(date, time);
+  if (modified < 0 || kind.empty()) return false;
+  // One blank or more, then the name with its own blanks.
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos >= line.size()) return false;
+  entry = {std::string(line.substr(pos)), kind == "<DIR>", modified, -1};
+  if (int64_t size = 0; !entry.folder) {
+    if (!ParseCount(kind, size)) return false;
+    entry.size = size;
+  }
+  return true;
+}
+
+template <typename ReadLine>
+std::vector<FtpEntry> ParseLines(std::string_view text, ReadLine read, int* unread) {
   std::vector<FtpEntry> entries;
   while (!text.empty() && entries.size() < kMaxListingEntries) {
-    std::string_view line = TakeLine(text);
-    if (line.size() < 10 || line.size() > kMaxListingLine) continue;
-    const char kind = line.front();
-    if (kind != '-' && kind != 'd' && kind != 'l') continue;
-    // Eight fields (mode, links, owner, group, size, month, day, time or
-    // year), then the name with its own blanks.
-    size_t pos = 0;
-    for (int field = 0; field < 8 && pos < line.size(); ++field) {
-      while (pos < line.size() && line[pos] == ' ') ++pos;
-      while (pos < line.size() && line[pos] != ' ') ++pos;
+    const std::string_view line = TakeLine(text);
+    FtpEntry entry;
+    if (!read(line, entry)) {
+      if (unread != nullptr && !TrimSpaces(line).empty() && line.rfind("total ", 0) != 0) ++*unread;
+      continue;
     }
-    if (pos >= line.size()) continue;
-    std::string_view name = line.substr(pos + 1);
-    if (kind == 'l') name = name.substr(0, name.find(" -> "));
-    if (name.empty() || name == "." || name == "..") continue;
-    entries.push_back({std::string(name), kind == 'd', -1});
+    if (entry.name.empty() || entry.name == "." || entry.name == "..") continue;
+    entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+}  // namespace
+
+std::vector<FtpEntry> ParseUnixListing(std::string_view text) {
+  return ParseLines(text, ReadUnixLine, nullptr);
+}
+
+std::vector<FtpEntry> ParseDosListing(std::string_view text) {
+  return ParseLines(text, ReadDosLine, nullptr);
+}
+
+std::vector<FtpEntry> ParsePlainListing(std::string_view text, int& unread) {
+  unread = 0;
+  return ParseLines(
+      text,
+      [](std::string_view line, FtpEntry& e) {
+        return ReadUnixLine(line, e) || ReadDosLine(line, e);
+      },
+      &unread);
+}
+
+std::string ShowPeerText(std::string_view text) {
+  constexpr size_t kMaxShown = 300;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (char c : text) {
+    if (shown.size() >= kMaxShown) return shown + "...";
+    if (!IsControlChar(c)) {
+      shown += c;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    shown += "\\x";
+    shown += kHex[u >> 4];
+    shown += kHex[u & 15];
+  }
+  return shown;
+}
+
+bool IsHiddenSiteName(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
+
+std::string UploadTempName(std::string_view name) {
+  return "." + std::string(name) + ".part";
 }
 
 std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
@@ -205,6 +319,8 @@ std::vector<FtpEntry> ParseMachineListing(std::string_view text) {
         entry.folder = value == "dir";
       } else if (key == "modify") {
         entry.modified = ParseListingTime(value);
+      } else if (key == "size") {
+        if (int64_t size = 0; ParseCount(value, size)) entry.size = size;
       }
     }
     if (!skip) entries.push_back(std::move(entry));

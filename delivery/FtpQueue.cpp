@@ -57,28 +57,79 @@ class QueueLock {
   int fd_ = -1;
 };
 
-std::string LineOf(const QueuedFile& f) {
-  return f.local_path + "," + f.remote_name + "\r\n";
+std::string FieldOf(const std::string& text) {
+  if (text.find(',') == std::string::npos && (text.empty() || text.front() != '"')) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// One field from the front of `line`, up to its comma (which is taken
+// too); false when there was no comma.
+bool TakeField(std::string_view& line, std::string& field) {
+  field.clear();
+  if (line.empty() || line.front() != '"') {
+    const size_t comma = line.find(',');
+    field = std::string(line.substr(0, comma));
+    line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    return comma != std::string_view::npos;
+  }
+  size_t i = 1;
+  for (; i < line.size(); ++i) {
+    if (line[i] != '"') {
+      field += line[i];
+    } else if (i + 1 < line.size() && line[i + 1] == '"') {
+      field += '"';
+      ++i;
+    } else {
+      break;
+    }
+  }
+  line = i + 1 < line.size() ? line.substr(i + 1) : std::string_view();
+  // Text between the closing quote and the comma belongs to no field.
+  const size_t comma = line.find(',');
+  line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+  return comma != std::string_view::npos;
 }
 
 }  // namespace
+
+std::string FtpQueueLine(const QueuedFile& f) {
+  return FieldOf(f.local_path) + "," + FieldOf(f.remote_name) + "\r\n";
+}
 
 std::vector<QueuedFile> ParseFtpQueue(std::string_view text) {
   std::vector<QueuedFile> pairs;
   ForEachLine(text, [&pairs](std::string_view line) {
     if (line.empty()) return true;
     if (line.size() > kMaxLine) line = line.substr(0, kMaxLine);
-    const size_t comma = line.find(',');
     QueuedFile f;
-    f.local_path = std::string(line.substr(0, comma));
-    if (comma != std::string_view::npos) {
-      const std::string_view rest = line.substr(comma + 1);
-      f.remote_name = std::string(rest.substr(0, rest.find(',')));
-    }
+    if (TakeField(line, f.local_path)) TakeField(line, f.remote_name);
     pairs.push_back(std::move(f));
     return pairs.size() < kMaxPairs;
   });
   return pairs;
+}
+
+FtpResendLock::FtpResendLock(const std::string& queue_path) {
+  fd_ =
+      ::open((queue_path + ".send.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  int taken;
+  while ((taken = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (taken != 0) {
+    other_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FtpResendLock::~FtpResendLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 int CountFtpQueue(std::string_view text) {
@@ -104,9 +155,10 @@ int FtpQueueCount(const std::string& path) {
 
 bool CanQueue(const QueuedFile& file) {
   const auto plain = [](const std::string& text) {
-    return text.find_first_of(",\r\n") == std::string::npos;
+    return text.find_first_of("\r\n") == std::string::npos;
   };
-  return !file.local_path.empty() && plain(file.local_path) && plain(file.remote_name);
+  return !file.local_path.empty() && plain(file.local_path) && plain(file.remote_name) &&
+         FtpQueueLine(file).size() <= kMaxLine + 2;
 }
 
 bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
@@ -116,7 +168,7 @@ bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
   const QueueLock lock(path);
   OutputFile out;
   if (!out.Open(path, OutputFile::Mode::Append, false)) return false;
-  out.Write(LineOf(file));
+  out.Write(FtpQueueLine(file));
   return out.Commit();
 }
 

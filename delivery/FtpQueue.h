@@ -20,8 +20,11 @@ struct QueuedFile {
 };
 
 // The pairs of the queue's text: the local path before the first comma, the
-// remote name after it up to the next comma or the line end. Empty lines
-// are no pairs. Lines are cut at 4096 bytes; at most 100000 pairs are read.
+// remote name after it up to the next comma or the line end. A field that
+// holds a comma or starts with a quote is written in double quotes, a quote
+// in it doubled ("Plant 2, line B/R.RES",R.RES); lines that start with no
+// quote read as they always did. Empty lines are no pairs. Lines are cut at
+// 4096 bytes; at most 100000 pairs are read.
 std::vector<QueuedFile> ParseFtpQueue(std::string_view text);
 
 // Lines with a comma: the number of files waiting.
@@ -33,8 +36,29 @@ std::vector<QueuedFile> ReadFtpQueue(const std::string& path);
 int FtpQueueCount(const std::string& path);
 
 // A pair the line format can hold: a local path that is not empty, and no
-// comma, CR or LF in either name (they would split the line elsewhere).
+// CR or LF in either name (they would end the line), and a line that the
+// reader takes whole.
 bool CanQueue(const QueuedFile& file);
+
+// The line of one pair, CR LF included.
+std::string FtpQueueLine(const QueuedFile& file);
+
+// Held by a resend for all its work, in whichever process runs it. Taken
+// without waiting: `other()` is true when another resend has it. (When the
+// lock file cannot be made at all, the resend goes on without it, as the
+// queue's own writes do.)
+class FtpResendLock {
+ public:
+  explicit FtpResendLock(const std::string& queue_path);
+  ~FtpResendLock();
+  FtpResendLock(const FtpResendLock&) = delete;
+  FtpResendLock& operator=(const FtpResendLock&) = delete;
+  bool other() const { return other_; }
+
+ private:
+  int fd_ = -1;
+  bool other_ = false;
+};
 
 // Appends one line (the file is created when missing). False when the pair
 // cannot be queued or the queue file could not be written; it is then as it

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const corv::QueuedFile& f : pairs) {
     if (!corv::CanQueue(f)) continue;
     kept.push_back(f);
-    written += f.local_path + "," + f.remote_name + "\r\n";
+    written += corv::FtpQueueLine(f);
   }
   corv::fuzz::Check(corv::ParseFtpQueue(written) == kept);
   corv::fuzz::Check(corv::CountFtpQueue(written) == static_cast<int>(kept.size()));

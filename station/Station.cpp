@@ -269,7 +269,12 @@ void Station::WireFtp() {
     return imported;
   };
   ftp_.hooks.load_channel_1 = [this](const std::string& path) {
+    // Channel 1 shows the received run but keeps the name its own next run
+    // is saved under: another instrument's (or channel's) file name there
+    // would have that run written over the received file.
+    const auto own_name = channels_[0].data_file;
     const bool read = ReadChromatogram(chromatograms_, 0, path) == kChromRead;
+    channels_[0].data_file = own_name;
     host_.RequestRedraw(0);
     return read;
   };

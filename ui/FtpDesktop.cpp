@@ -21,12 +21,18 @@ namespace {
 
 FtpDesktop* g_ftp = nullptr;
 
+constexpr int kDesktopReceivePassSeconds = 300;
+
 }  // namespace
 
 FtpDesktop::FtpDesktop(Station& station, Host& host)
     : station_(station), host_(host), retry_(new QTimer(this)), receive_(new QTimer(this)) {
   RegisterFtpTexts();
   FtpDelivery& ftp = station_.ftp();
+  // A pass runs on the program's one thread, so acquisition waits while it
+  // lasts: here it ends after five minutes, and what it did not reach comes
+  // at the next tick. (Stalled transfers end sooner, by the slowest pace.)
+  ftp.limits.receive_pass_seconds = kDesktopReceivePassSeconds;
   // The timers' passes never wait for a person: their failures are notices.
   connect(retry_, &QTimer::timeout, this, [&ftp, &host] {
     Host::NoWaitScope no_wait(host);

@@ -3,14 +3,14 @@
 // one resend of the send queue, with the installation's settings file and
 // default control file (channel 1 holds the FTP settings).
 
-
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "app/cli/CliCommand.h"
-#include "app/cli/UnattendedStation.h"
 #include "app/cli/RecordJson.h"
+#include "app/cli/UnattendedStation.h"
 #include "core/FileIO.h"
+#include "core/Paths.h"
 #include "delivery/FtpQueue.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
@@ -18,6 +18,7 @@
 #include "method/SettingsLocation.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
+#include "station/InstallationLock.h"
 #include "station/Station.h"
 
 namespace corv::cli {
@@ -29,6 +30,15 @@ int RunFtp(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const bool receive = args.positional[0] == "receive";
   const std::string settings_path = EnterInstallation(args);
   const std::string control = args.Option("method").value_or(std::string(kDefaultControlFile));
+
+  // A resend from a system timer while the program runs on the
+  // installation would send what the program's own timer sends, and two
+  // receive passes would fetch and import the same files.
+  InstallationLock lock;
+  if (std::string why; !lock.Acquire(FolderPart(settings_path), why)) {
+    err << "corvantile-cli ftp " << args.positional[0] << ": " << why << "\n";
+    return 1;
+  }
 
   UnattendedStation unattended(settings_path, err, "ftp");
   Station& station = unattended.station();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "delivery/FtpQueue.h"
+#include "station/InstallationLock.h"
 #include "tests/delivery/FtpTestServer.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
@@ -174,6 +176,80 @@ TEST_F(FtpCommandTest, ResendKilledMidwayLeavesTheQueueComplete) {
   for (const QueuedFile& f : files)
     EXPECT_EQ(test::ReadFileBytes(site_root() + "/NORTH_PLANT_2/" + f.remote_name),
               test::ReadFileBytes(f.local_path));
+}
+
+TEST_F(FtpCommandTest, RunKilledDuringItsUploadLeavesItsFilesQueued) {
+  // Uploads at 128 bytes a second: the run's files take seconds to go up.
+  test::FtpTestServer server(site_root(), 0, 128);
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  Configure(server.address());
+  ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
+  ::setenv("CORV_SIMULATOR_SETTINGS", dir_.File("simulator.ini").c_str(), 1);
+  const std::string cli = CORV_CLI_PATH;
+  std::vector<std::string> argv_text = {cli, "acquire", "--dir", inst()};
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  // Killed once the data file is on its way up (under whatever name).
+  const std::string folder = site_root() + "/NORTH_PLANT_2";
+  const auto data_going = [&folder] {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return false;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.path().filename().string().find("CHR") != std::string::npos) return true;
+    return false;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!data_going() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(data_going()) << "the upload did not get going";
+
+  // Each of the run's two files is whole on the site or still queued.
+  const std::vector<QueuedFile> left = ReadFtpQueue(queue());
+  for (const char* name : {"DEMO1.RES", "DEMO1.CHR"}) {
+    const QueuedFile file{inst() + "/" + name, name};
+    const bool queued = std::find(left.begin(), left.end(), file) != left.end();
+    const bool sent = fs::exists(folder + "/" + name) && test::ReadFileBytes(folder + "/" + name) ==
+                                                             test::ReadFileBytes(file.local_path);
+    EXPECT_TRUE(queued || sent) << name;
+  }
+  // No half file stands under a run's name.
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.front() == '.') continue;
+    EXPECT_TRUE(test::ReadFileBytes(entry.path().string()) ==
+                test::ReadFileBytes(inst() + "/" + name))
+        << name;
+  }
+}
+
+TEST_F(FtpCommandTest, ResendAndReceiveAreRefusedWhileAnotherProgramHoldsTheInstallation) {
+  test::FtpTestServer server(site_root());
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  Configure(server.address());
+  test::WriteFileBytes(inst() + "/Q.RES", "q");
+  test::WriteFileBytes(queue(), inst() + "/Q.RES,Q.RES\r\n");
+  fs::create_directories(site_root() + "/PLANT_A");
+  test::WriteFileBytes(site_root() + "/PLANT_A/R.RES", "r");
+  InstallationLock lock;
+  std::string why;
+  ASSERT_TRUE(lock.Acquire(inst(), why)) << why;
+  for (const std::string verb : {"resend", "receive"}) {
+    int status = -1;
+    const std::string out = Cli("ftp " + verb, status);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("corvantile-cli ftp " + verb + ": "), std::string::npos) << out;
+  }
+  EXPECT_EQ(test::ReadFileBytes(queue()), inst() + "/Q.RES,Q.RES\r\n");
+  EXPECT_FALSE(fs::exists(site_root() + "/NORTH_PLANT_2/Q.RES"));
+  EXPECT_FALSE(fs::exists(receive() + "/PLANT_A/R.RES"));
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Messages.h"
@@ -99,7 +103,7 @@ TEST_F(FtpDeliveryTest, PostrunSendGoesToTheInstrumentFolder) {
   EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN1.RES")), "results\r\n");
   EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN1.CHR")), std::string("\0\1\2\r\n\xff", 6));
   EXPECT_TRUE(Notices().empty());
-  EXPECT_FALSE(fs::exists(queue()));
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");  // queued while sent, then taken off
   EXPECT_FALSE(ftp_.busy());
   EXPECT_EQ(ProgressCount("Creating directory..."), 1);
   EXPECT_EQ(ProgressCount("Sending RUN1.RES..."), 1);
@@ -161,8 +165,10 @@ TEST_F(FtpDeliveryTest, DirectCopyMakesNoConnectionAndQueuesNothing) {
   EXPECT_EQ(clients, 0);
   EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN3.RES")), "r3");
   EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN3.CHR")), "d3");
-  EXPECT_EQ(test::ReadFileBytes(queue()), results + ",RUN3.RES\r\n");  // untouched
-  EXPECT_EQ(imported_, (std::vector<std::string>{"RUN3.RES@/NORTH_PLANT_2"}));
+  // The line queued before (by a copy that failed) is copied by the resend.
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+  EXPECT_EQ(imported_,
+            (std::vector<std::string>{"RUN3.RES@/NORTH_PLANT_2", "RUN3.RES@/NORTH_PLANT_2"}));
   EXPECT_TRUE(Notices().empty());
 }
 
@@ -173,7 +179,25 @@ TEST_F(FtpDeliveryTest, DirectCopyThatFailsIsQueued) {
   const std::string results = MakeLocal("RUN4.RES", "r4");
   ftp_.PostrunSend(0, {results, "RUN4.RES", "", ""});
   EXPECT_EQ(test::ReadFileBytes(queue()), results + ",RUN4.RES\r\n");
-  ASSERT_EQ(Notices().size(), 1u);
+  ASSERT_FALSE(Notices().empty());
+  // Once the folder can be made, the resend copies what waited.
+  fs::remove(dir_.File("receive"));
+  host_.Clear();
+  EXPECT_TRUE(ftp_.RetryTick());
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN4.RES")), "r4");
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(FtpDeliveryTest, DefaultReceiveFolderIsOneOfTheInstallation) {
+  channels_[0].ftp_receive_path = "C:\\Corvantile FTP";
+  EXPECT_EQ(ftp_.ReceiveFolder(), dir_.File("Corvantile FTP"));
+  channels_[0].ftp_receive_path = "";
+  EXPECT_EQ(ftp_.ReceiveFolder(), dir_.File("Corvantile FTP"));
+  channels_[0].ftp_copy_direct = 1;
+  ftp_.PostrunSend(0, {MakeLocal("RUN6.RES", "r6"), "RUN6.RES", "", ""});
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("Corvantile FTP/NORTH_PLANT_2/RUN6.RES")), "r6");
+  EXPECT_TRUE(Notices().empty());
 }
 
 TEST_F(FtpDeliveryTest, ReceiveFetchesOnlyMissingOrOlderFiles) {
@@ -286,7 +310,7 @@ TEST_F(FtpDeliveryTest, LoginFolderBelowTheTopIsTheSiteForEveryCommand) {
     EXPECT_FALSE(ftp_.PostrunSend(0, {results, "RUN1.RES", "", ""}));
     EXPECT_TRUE(Notices().empty()) << run << (Notices().empty() ? "" : Notices()[0]);
   }
-  EXPECT_FALSE(fs::exists(queue()));
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
   EXPECT_EQ(test::ReadFileBytes(site("home/plant/NORTH_PLANT_2/RUN1.RES")), "results\r\n");
   EXPECT_FALSE(fs::exists(site("NORTH_PLANT_2")));
 
@@ -385,6 +409,8 @@ class RefusingClient : public FtpClient {
     return e = "no", false;
   }
   bool Remove(const std::string&, std::string&) override { return true; }
+  bool Rename(const std::string&, const std::string&, std::string&) override { return true; }
+  bool Stat(const std::string&, FtpEntry&, std::string&) override { return true; }
   void Close() override {}
 
  private:
@@ -433,6 +459,280 @@ TEST_F(FtpDeliveryTest, ImportReceivedResultsWalksTheInstrumentFolders) {
   ftp_.ImportReceivedResults();
   const std::string source = "@" + receive + "/PLANT_A";
   EXPECT_EQ(imported_, (std::vector<std::string>{"R1.RES" + source, "r2.res" + source}));
+}
+
+// The sender of another instrument on its own thread, with its own host.
+struct OtherSender {
+  explicit OtherSender(const std::string& address, const std::string& queue)
+      : ftp(channels, host, queue) {
+    Channel& c = channels[0];
+    c.lab_name = "North Plant 2";
+    c.ftp_address = address;
+    c.ftp_username = test::FtpTestServer::kUser;
+    c.ftp_password = test::FtpTestServer::kPassword;
+  }
+  ChannelTable channels;
+  HeadlessHost host;
+  FtpDelivery ftp;
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool FolderHasFiles(const std::string& folder) {
+  std::error_code ec;
+  return fs::is_directory(folder, ec) && !fs::is_empty(folder, ec);
+}
+
+TEST_F(FtpDeliveryTest, ReceivePassDuringAnUploadTakesNothingHalfWritten) {
+  // Uploads at 32 kB/s: the results file takes three seconds to arrive.
+  test::FtpTestServer::Quirks quirks;
+  quirks.upload_rate = 32 * 1024;
+  test::FtpTestServer server(site_root(), quirks);
+  UseServer(server);
+  channels_[0].ftp_receive_delete = 1;
+  channels_[0].ftp_receive_database = 1;
+  const std::string whole = std::string(96 * 1024, 'r');
+  const std::string results = MakeLocal("RUN7.RES", whole);
+  OtherSender sender(server.address(), dir_.File("OTHERQUEUE.TXT"));
+  int sent = -1;
+  std::thread upload([&] {
+    if (sender.ftp.Connect()) sent = sender.ftp.SendFile(results, "RUN7.RES");
+    sender.ftp.Close();
+  });
+  ASSERT_TRUE(WaitFor([&] { return FolderHasFiles(site("NORTH_PLANT_2")); }));
+  ftp_.ReceivePass();
+  const bool taken_while_sent =
+      !imported_.empty() || fs::exists(dir_.File("receive/NORTH_PLANT_2/RUN7.RES"));
+  upload.join();
+  EXPECT_FALSE(taken_while_sent);
+  ASSERT_EQ(sent, 1);
+  EXPECT_TRUE(test::ReadFileBytes(site("NORTH_PLANT_2/RUN7.RES")) == whole);
+
+  // Once whole, the next pass takes it.
+  ftp_.ReceivePass();
+  EXPECT_EQ(imported_, (std::vector<std::string>{"RUN7.RES@NORTH_PLANT_2"}));
+  EXPECT_TRUE(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN7.RES")) == whole);
+  EXPECT_FALSE(fs::exists(site("NORTH_PLANT_2/RUN7.RES")));
+}
+
+TEST_F(FtpDeliveryTest, ReceivePassSkipsAFileThatGrowsWhileFetched) {
+  // Another sender writes in place on the site: between the listing and
+  // the download the file has grown.
+  test::FtpTestServer::Quirks quirks;
+  quirks.grow = true;
+  PutOnSite("PLANT_A/GROWING.RES", std::string(8 * 1024, 'g'), 1798967700);
+  PutOnSite("PLANT_A/DONE.RES", "done", 1798967700);
+  test::FtpTestServer server(site_root(), quirks);
+  UseServer(server);
+  channels_[0].ftp_receive_delete = 1;
+  channels_[0].ftp_receive_database = 1;
+  ftp_.ReceivePass();
+  EXPECT_EQ(imported_, (std::vector<std::string>{"DONE.RES@PLANT_A"}));
+  EXPECT_FALSE(fs::exists(dir_.File("receive/PLANT_A/GROWING.RES")));
+  EXPECT_TRUE(fs::exists(site("PLANT_A/GROWING.RES")));
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(FtpDeliveryTest, InstallationPathWithACommaIsQueuedAndSent) {
+  const int port = test::UnusedLoopbackPort();
+  channels_[0].ftp_address = "127.0.0.1:" + std::to_string(port);
+  fs::create_directories(local() + "/Plant 2, line B");
+  const std::string results = MakeLocal("Plant 2, line B/RUN8.RES", "r8");
+
+  ftp_.PostrunSend(0, {results, "RUN8.RES", "", ""});
+  EXPECT_EQ(ReadFtpQueue(queue()), (std::vector<QueuedFile>{{results, "RUN8.RES"}}));
+  EXPECT_EQ(icon_, (std::vector<int>{1}));
+
+  test::FtpTestServer server(site_root(), port);
+  UseServer(server);
+  EXPECT_TRUE(ftp_.RetryTick());
+  EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN8.RES")), "r8");
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+}
+
+TEST_F(FtpDeliveryTest, TwoResendsAtOnceSendEachFileOnce) {
+  test::FtpTestServer::Quirks quirks;
+  quirks.upload_rate = 32 * 1024;
+  quirks.upload_log = dir_.File("uploads.log");
+  test::FtpTestServer server(site_root(), quirks);
+  UseServer(server);
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "Q" + std::to_string(i) + ".RES";
+    ASSERT_TRUE(AppendFtpQueue(queue(), {MakeLocal(name, std::string(32 * 1024, 'q')), name}));
+  }
+  OtherSender other(server.address(), queue());
+  std::thread timer([&] { other.ftp.SendQueued(); });
+  ftp_.SendQueued();
+  timer.join();
+  // Whichever came second found the first at work, or nothing left to send.
+  ftp_.SendQueued();
+  EXPECT_EQ(test::ReadFileBytes(queue()), "");
+  const std::string log = test::ReadFileBytes(dir_.File("uploads.log"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+}
+
+TEST_F(FtpDeliveryTest, FileTheSiteWillNotServeIsSkippedAndTriedAgain) {
+  for (const char* name : {"PLANT_A/A_REFUSED.RES", "PLANT_A/A.RES", "PLANT_B/B_REFUSED.RES",
+                           "PLANT_B/B.RES", "PLANT_C/C.RES"})
+    PutOnSite(name, "r", 1798967700);
+  test::FtpTestServer::Quirks quirks;
+  quirks.refuse = "REFUSED";
+  test::FtpTestServer server(site_root(), quirks);
+  UseServer(server);
+  for (int pass = 0; pass < 2; ++pass) {
+    host_.Clear();
+    ftp_.ReceivePass();
+    std::vector<std::string> notices = Notices();
+    std::sort(notices.begin(), notices.end());
+    // The server's reply, its escape sequence shown, not sent to the screen.
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "FTP: A_REFUSED.RES: 550 Not for you:\\x1b[2J A_REFUSED.RES.",
+                           "FTP: B_REFUSED.RES: 550 Not for you:\\x1b[2J B_REFUSED.RES."}))
+        << pass;
+    EXPECT_FALSE(ftp_.busy());
+  }
+  for (const char* name : {"PLANT_A/A.RES", "PLANT_B/B.RES", "PLANT_C/C.RES"})
+    EXPECT_EQ(test::ReadFileBytes(dir_.File(std::string("receive/") + name)), "r") << name;
+}
+
+TEST_F(FtpDeliveryTest, FailedTransfersNameTheFileAndTheReason) {
+  test::FtpTestServer server(site_root());
+  UseServer(server);
+  ASSERT_EQ(ftp_.Connect(), 1);
+  const std::string gone = local() + "/GONE.RES";
+  EXPECT_EQ(ftp_.SendFile(gone, "GONE.RES"), 0);
+  fs::create_directories(site("NORTH_PLANT_2/TAKEN.RES"));  // a folder where the file would go
+  ASSERT_EQ(ftp_.Connect(), 1);
+  EXPECT_EQ(ftp_.SendFile(MakeLocal("TAKEN.RES", "t"), "TAKEN.RES"), 0);
+  const std::vector<std::string> notices = Notices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], "FTP: " + gone + ": No such file or directory");
+  EXPECT_EQ(notices[1].rfind("FTP: TAKEN.RES: 5", 0), 0u) << notices[1];
+  for (const std::string& n : notices) EXPECT_EQ(n.find("inet_ntop"), std::string::npos) << n;
+}
+
+TEST_F(FtpDeliveryTest, TricklingServerEndsThePassInTime) {
+  for (int i = 0; i < 40; ++i) PutOnSite("PLANT_A/R" + std::to_string(i) + ".RES", "r", 1798967700);
+  // Listings and files at two bytes a second.
+  test::FtpTestServer::Quirks quirks;
+  quirks.send_rate = 2;
+  test::FtpTestServer server(site_root(), quirks);
+  UseServer(server);
+  struct Case {
+    const char* what;
+    FtpLimits limits;
+  };
+  const Case cases[] = {
+      {"too slow",
+       {.transfer_seconds = 600,
+        .slow_bytes = 64,
+        .slow_seconds = 2,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 600}},
+      {"too long",
+       {.transfer_seconds = 3,
+        .slow_bytes = 1,
+        .slow_seconds = 600,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 600}},
+      {"pass over",
+       {.transfer_seconds = 600,
+        .slow_bytes = 1,
+        .slow_seconds = 600,
+        .pass_seconds = 600,
+        .receive_pass_seconds = 3}},
+  };
+  for (const Case& c : cases) {
+    host_.Clear();
+    ftp_.limits = c.limits;
+    ftp_.ReceivePass();
+    const std::vector<std::string> notices = Notices();
+    ASSERT_FALSE(notices.empty()) << c.what;
+    EXPECT_NE(notices.back().find("in time"), std::string::npos)
+        << c.what << ": " << notices.back();
+    EXPECT_FALSE(ftp_.busy());
+  }
+}
+
+TEST_F(FtpDeliveryTest, MsDosListingsAreReadAndUnreadableOnesAreTold) {
+  PutOnSite("PLANT_A/R 1.RES", "r1", 1798967700);
+  test::FtpTestServer::Quirks quirks;
+  quirks.machine_listing = false;
+  quirks.list_form = "dos";
+  {
+    test::FtpTestServer server(site_root(), quirks);
+    UseServer(server);
+    const std::string results = MakeLocal("RUN9.RES", "r9");
+    for (int run = 0; run < 2; ++run) ftp_.PostrunSend(0, {results, "RUN9.RES", "", ""});
+    EXPECT_EQ(test::ReadFileBytes(site("NORTH_PLANT_2/RUN9.RES")), "r9");
+    EXPECT_EQ(test::ReadFileBytes(queue()), "");
+    ftp_.ReceivePass();
+    EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/PLANT_A/R 1.RES")), "r1");
+    EXPECT_EQ(test::ReadFileBytes(dir_.File("receive/NORTH_PLANT_2/RUN9.RES")), "r9");
+    EXPECT_TRUE(Notices().empty());
+    host_.Clear();
+    ftp_.ReceivePass();
+    EXPECT_EQ(ProgressCount("Reading R 1.RES"), 0);
+  }
+  quirks.list_form = "junk";
+  test::FtpTestServer junk(site_root(), quirks);
+  UseServer(junk);
+  host_.Clear();
+  ftp_.ReceivePass();
+  const std::vector<std::string> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("FTP: /: the server's listing could not be read", 0), 0u)
+      << notices[0];
+}
+
+TEST_F(FtpDeliveryTest, RefusedRemovalStillHandsTheFileOnAndIsTriedAgain) {
+  PutOnSite("PLANT_A/R1.RES", "r1", 1798967700);
+  channels_[0].ftp_receive_delete = 1;
+  channels_[0].ftp_receive_database = 1;
+  {
+    test::FtpTestServer::Quirks quirks;
+    quirks.refuse_delete = true;
+    test::FtpTestServer refusing(site_root(), quirks);
+    UseServer(refusing);
+    ftp_.ReceivePass();
+    EXPECT_EQ(imported_, (std::vector<std::string>{"R1.RES@PLANT_A"}));
+    EXPECT_EQ(Notices(),
+              (std::vector<std::string>{
+                  "FTP: R1.RES not removed from the site: R1.RES: 550 Removal refused."}));
+    EXPECT_TRUE(fs::exists(site("PLANT_A/R1.RES")));
+  }
+  test::FtpTestServer server(site_root());
+  UseServer(server);
+  host_.Clear();
+  ftp_.ReceivePass();
+  EXPECT_FALSE(fs::exists(site("PLANT_A/R1.RES")));
+  EXPECT_EQ(imported_.size(), 1u);  // not imported twice
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(FtpDeliveryTest, ChannelOneTakesOnlyTheMostRecentFile) {
+  PutOnSite("PLANT_A/A.CHR", "a", 1798967700);
+  PutOnSite("PLANT_B/B.CHR", "b", 1798967700);
+  test::FtpTestServer server(site_root());
+  UseServer(server);
+  channels_[0].ftp_receive_channel_1 = 1;
+  std::vector<std::string> to_channel_1;
+  ftp_.hooks.load_channel_1 = [&](const std::string& p) { return to_channel_1.push_back(p), true; };
+  ftp_.ReceivePass();
+  EXPECT_EQ(to_channel_1.size(), 1u);
+  // A direct copy of a run's two files reads the chromatogram once.
+  to_channel_1.clear();
+  channels_[0].ftp_copy_direct = 1;
+  ftp_.PostrunSend(
+      1, {MakeLocal("DEMO2.RES", "r"), "DEMO2.RES", MakeLocal("DEMO2.CHR", "c"), "DEMO2.CHR"});
+  EXPECT_EQ(to_channel_1, (std::vector<std::string>{dir_.File("receive/NORTH_PLANT_2/DEMO2.CHR")}));
 }
 
 }  // namespace

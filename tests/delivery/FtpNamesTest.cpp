@@ -146,13 +146,62 @@ TEST(FtpQueueTest, OnlyPairsTheLineCanHoldAreQueued) {
     bool queued;
   };
   const Case cases[] = {
-      {{"/data/RUN 1.RES", "RUN 1.RES"}, true},
-      {{"/data/a,b.RES", "a,b.RES"}, false},
-      {{"/data/a\nb.RES", "b.RES"}, false},
-      {{"/data/a.RES", "a\r.RES"}, false},
-      {{"", "EMPTY.RES"}, false},
+      {{"/data/RUN 1.RES", "RUN 1.RES"}, true},    {{"/data/a,b.RES", "a,b.RES"}, true},
+      {{"/data/\"quoted\"/A.RES", "A.RES"}, true}, {{"/data/a\nb.RES", "b.RES"}, false},
+      {{"/data/a.RES", "a\r.RES"}, false},         {{"", "EMPTY.RES"}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(CanQueue(c.file), c.queued) << c.file.local_path;
+}
+
+TEST(FtpQueueTest, PathsWithCommasOrQuotesAreQuotedAndOldLinesReadAsBefore) {
+  struct Case {
+    QueuedFile file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"/data/A.RES", "A.RES"}, "/data/A.RES,A.RES\r\n"},
+      {{"/Plant 2, line B/R.RES", "R.RES"}, "\"/Plant 2, line B/R.RES\",R.RES\r\n"},
+      {{"/a/R,1.RES", "R,1.RES"}, "\"/a/R,1.RES\",\"R,1.RES\"\r\n"},
+      {{"\"q\"/A.RES", "A.RES"}, "\"\"\"q\"\"/A.RES\",A.RES\r\n"},
+      {{"/a\"b/A.RES", "A.RES"}, "/a\"b/A.RES,A.RES\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FtpQueueLine(c.file), c.line);
+    EXPECT_EQ(ParseFtpQueue(c.line), std::vector<QueuedFile>{c.file}) << c.line;
+    EXPECT_EQ(CountFtpQueue(c.line), 1);
+  }
+}
+
+TEST(FtpListingTest, MsDosListingsAreRead) {
+  const std::string text =
+      "01-04-26  10:00AM       <DIR>          NORTH\r\n"
+      "01-04-26  10:05PM                 1234 R 1.RES\r\n"
+      "12-31-2025  12:00AM                0 EMPTY.CHR\r\n"
+      "13-40-26  10:00AM                1 BAD.RES\r\n"
+      "01-04-26  10:00XM                1 BAD2.RES\r\n";
+  const std::vector<FtpEntry> entries = ParseDosListing(text);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "NORTH");
+  EXPECT_TRUE(entries[0].folder);
+  EXPECT_EQ(entries[1].name, "R 1.RES");
+  EXPECT_FALSE(entries[1].folder);
+  EXPECT_EQ(entries[1].size, 1234);
+  EXPECT_EQ(entries[1].modified, ParseListingTime("20260104220500"));
+  EXPECT_EQ(entries[2].modified, ParseListingTime("20251231000000"));
+  int unread = -1;
+  EXPECT_EQ(ParsePlainListing(text, unread).size(), 3u);
+  EXPECT_EQ(unread, 2);
+  // Unix lines read as before, with their sizes.
+  const std::vector<FtpEntry> unix_form =
+      ParsePlainListing("total 4\r\n-rw-r--r-- 1 u g 77 Jan  4 10:00 A.RES\r\n", unread);
+  ASSERT_EQ(unix_form.size(), 1u);
+  EXPECT_EQ(unix_form[0].size, 77);
+  EXPECT_EQ(unread, 0);
+}
+
+TEST(FtpListingTest, PeerTextShowsControlCharacters) {
+  EXPECT_EQ(ShowPeerText("550 No\x1b[2J\r\nFake"), "550 No\\x1b[2J\\x0d\\x0aFake");
+  EXPECT_EQ(ShowPeerText(std::string(400, 'a')), std::string(300, 'a') + "...");
 }
 
 TEST(FtpQueueTest, LinesAppendedByAnotherProcessDuringRemovalsAreKept) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ChromatogramFile.h"
 #include "delivery/DownloadedCommands.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessHost.h"
@@ -49,7 +50,8 @@ TEST(FtpStationTest, DownloadedMethodFilesLoseTheirCommandsOnDisk) {
   const std::string site = dir.File("site");
   fs::create_directories(site + "/GC1/DOWNLOAD");
   test::FtpTestServer server(site);
-  ASSERT_TRUE(server.running()) << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
+  ASSERT_TRUE(server.running())
+      << "the FTP test server (/usr/bin/python3, pyftpdlib) did not start";
   const std::string method =
       "<TYPE>=CONTROL\r\n<CHANNEL 1 ACTIVE>=1\r\n<CHANNEL 1 LAB NAME>=GC1\r\n"
       "<CHANNEL 1 POSTRUN FTP RESULTS>=1\r\n<CHANNEL 1 POSTRUN FTP ADDRESS>=" +
@@ -79,6 +81,24 @@ TEST(FtpStationTest, DownloadedMethodFilesLoseTheirCommandsOnDisk) {
   ASSERT_TRUE(next.LoadMethod(dir.File("DEFAULT.CON"), true));
   EXPECT_EQ(next.channels()[0].postrun_command.str(), "");
   EXPECT_EQ(next.channels()[0].lab_name.str(), "GC1");
+}
+
+TEST(FtpStationTest, ReceivedRunInChannelOneKeepsChannelOnesFileName) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+  HeadlessHost host;
+  FakeClock clock;
+  Station station(host, clock, StationOptions{.settings_path = dir.File("MELDRIX.INI")});
+  Channel& two = station.channels()[1];
+  station.channels().AllocateSampleBuffer(two, 10, host);
+  two.sample_count = 10;
+  two.data_file = "DEMO2.CHR";
+  ASSERT_EQ(WriteChromatogram(station.chromatograms(), 1, dir.File("DEMO2.CHR"), false, false), 1);
+  station.channels()[0].data_file = "DEMO1.CHR";
+  ASSERT_TRUE(station.ftp().hooks.load_channel_1);
+  ASSERT_TRUE(station.ftp().hooks.load_channel_1(dir.File("DEMO2.CHR")));
+  EXPECT_EQ(station.channels()[0].sample_count, 10);
+  EXPECT_EQ(station.channels()[0].data_file.str(), "DEMO1.CHR");
 }
 
 }  // namespace

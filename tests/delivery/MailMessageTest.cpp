@@ -12,20 +12,17 @@ TEST(MailMessage, NamesAndAddressesThatCanBeUsed) {
     const char* text;
     bool loopback, server, address;
   };
-  for (const Case& c : {Case{"localhost", true, true, false},
-                        Case{"127.0.0.1", true, true, false},
-                        Case{"127.1.2.3", true, true, false},
-                        Case{"[::1]", true, true, false},
-                        Case{"127.0.0.1.example.com", false, true, false},
-                        Case{"mail.example.com", false, true, false},
-                        Case{"2001:db8::25", false, true, false},
-                        Case{"mail.example.com/evil", false, false, false},
-                        Case{"user@mail.example.com", false, false, true},
-                        Case{"mail example", false, false, false},
-                        Case{"lab@example.com", false, false, true},
-                        Case{"lab@example.com\r\nDATA", false, false, false},
-                        Case{"<lab@example.com>", false, false, false},
-                        Case{"@example.com", false, false, false}}) {
+  for (const Case& c :
+       {Case{"localhost", true, true, false}, Case{"127.0.0.1", true, true, false},
+        Case{"127.1.2.3", true, true, false}, Case{"[::1]", true, true, false},
+        Case{"127.0.0.1.example.com", false, true, false},
+        Case{"mail.example.com", false, true, false}, Case{"2001:db8::25", false, true, false},
+        Case{"mail.example.com/evil", false, false, false},
+        Case{"user@mail.example.com", false, false, true},
+        Case{"mail example", false, false, false}, Case{"lab@example.com", false, false, true},
+        Case{"lab@example.com\r\nDATA", false, false, false},
+        Case{"<lab@example.com>", false, false, false},
+        Case{"@example.com", false, false, false}}) {
     EXPECT_EQ(IsLoopbackServer(c.text), c.loopback) << c.text;
     EXPECT_EQ(ValidMailServer(c.text), c.server) << c.text;
     EXPECT_EQ(ValidMailAddress(c.text), c.address) << c.text;
