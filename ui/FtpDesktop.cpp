@@ -21,7 +21,15 @@ namespace {
 
 FtpDesktop* g_ftp = nullptr;
 
-constexpr int kDesktopReceivePassSeconds = 300;
+// The desktop's transfers run on the program's one thread, where
+// acquisition waits while they last: they get short limits. Nothing is lost
+// by them: a send that runs out stays queued for the retry, and a receive
+// pass goes on with what it did not reach at its next tick.
+constexpr FtpLimits kDesktopLimits{.transfer_seconds = 120,
+                                   .slow_bytes = 64,
+                                   .slow_seconds = 20,
+                                   .pass_seconds = 120,
+                                   .receive_pass_seconds = 30};
 
 }  // namespace
 
@@ -29,10 +37,7 @@ FtpDesktop::FtpDesktop(Station& station, Host& host)
     : station_(station), host_(host), retry_(new QTimer(this)), receive_(new QTimer(this)) {
   RegisterFtpTexts();
   FtpDelivery& ftp = station_.ftp();
-  // A pass runs on the program's one thread, so acquisition waits while it
-  // lasts: here it ends after five minutes, and what it did not reach comes
-  // at the next tick. (Stalled transfers end sooner, by the slowest pace.)
-  ftp.limits.receive_pass_seconds = kDesktopReceivePassSeconds;
+  ftp.limits = kDesktopLimits;
   // The timers' passes never wait for a person: their failures are notices.
   connect(retry_, &QTimer::timeout, this, [&ftp, &host] {
     Host::NoWaitScope no_wait(host);
