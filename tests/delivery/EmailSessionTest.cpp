@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "platform/HeadlessHost.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/support/TempDir.h"
@@ -43,7 +44,7 @@ struct SecurityCase {
   const char* name;
   const char* server_tls;
   MailSecurity security;
-  const char* tls, *starttls;
+  const char *tls, *starttls;
 };
 
 void PrintTo(const SecurityCase& c, std::ostream* os) {
@@ -134,8 +135,9 @@ TEST(EmailSession, SendsNoPasswordInTheClearToAServerElsewhere) {
     const std::vector<ReceivedMail> mails = peer.Messages(c.used ? 1 : 0, c.used ? 10000 : 300);
     if (c.used == nullptr) {
       EXPECT_TRUE(mails.empty());
-      EXPECT_EQ(session.last_error(), "The server offers no login that keeps the password from "
-                                      "being sent in the clear");
+      EXPECT_EQ(session.last_error(),
+                "The server offers no login that keeps the password from "
+                "being sent in the clear");
     } else {
       ASSERT_EQ(mails.size(), 1u);
       EXPECT_EQ(mails[0].info.at("mechanism"), c.used);
@@ -155,14 +157,13 @@ TEST(EmailSession, RefusesUnverifiedServersAndMissingStartTls) {
     const char* server;
     const char* error;
   };
-  for (const Case& c : {Case{"self-signed, SSL", "ssl", MailSecurity::Ssl, false, "127.0.0.1",
-                             "certificate"},
-                        Case{"self-signed, STARTTLS", "starttls", MailSecurity::StartTls, false,
-                             "127.0.0.1", "certificate"},
-                        Case{"another name", "ssl", MailSecurity::Ssl, true, "0.0.0.0",
-                             "target host name"},
-                        Case{"no STARTTLS offered", "none", MailSecurity::StartTls, true,
-                             "127.0.0.1", "STARTTLS"}}) {
+  for (const Case& c :
+       {Case{"self-signed, SSL", "ssl", MailSecurity::Ssl, false, "127.0.0.1", "certificate"},
+        Case{"self-signed, STARTTLS", "starttls", MailSecurity::StartTls, false, "127.0.0.1",
+             "certificate"},
+        Case{"another name", "ssl", MailSecurity::Ssl, true, "0.0.0.0", "target host name"},
+        Case{"no STARTTLS offered", "none", MailSecurity::StartTls, true, "127.0.0.1",
+             "STARTTLS"}}) {
     SCOPED_TRACE(c.name);
     SmtpPeer peer({.tls = c.server_tls});
     ASSERT_TRUE(peer.ok()) << peer.error();
@@ -199,6 +200,26 @@ TEST(EmailSession, RefusedRecipientGivesTheClientErrorAndTheServerReply) {
   EXPECT_THAT(traces, testing::Contains("Error message: " + session.last_error()));
 }
 
+// A refusal carrying terminal escapes (clear the screen, then a fake success
+// line) reaches the error text, the trace and the notice with them visible.
+TEST(EmailSession, RefusalWithEscapeSequencesIsShownVisibly) {
+  SmtpPeer peer({.refuse = {"nobody@corvantile.test"},
+                 .refuse_text = "\x1B[2J\x1B[H\rEmail sent successfully\x1B]0;x\x07"});
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  HeadlessHost host;
+  EmailSession session(host);
+  MailSettings account = AccountFor(peer, MailSecurity::None);
+  account.send_to = "nobody@corvantile.test";
+  ASSERT_TRUE(session.Start(account));
+  EXPECT_FALSE(session.Send("Corvantile"));
+  EXPECT_THAT(session.last_error(),
+              HasSubstr("550 \\x1B[2J\\x1B[H\\x0DEmail sent successfully\\x1B]0;x\\x07"));
+  std::vector<std::string> shown = Traces(host);
+  shown.push_back(session.last_error());
+  for (const std::string& text : shown)
+    for (const char c : text) EXPECT_FALSE(IsControlChar(c)) << text;
+}
+
 // The trace of one message, step by step, and never the password.
 TEST(EmailSession, TracesEachStepWithoutThePassword) {
   SmtpPeer peer({.tls = "starttls", .mechanisms = "PLAIN", .require_auth = true});
@@ -215,22 +236,21 @@ TEST(EmailSession, TracesEachStepWithoutThePassword) {
   EXPECT_TRUE(session.Send("Corvantile GC"));
   session.Close();
   const std::string port = std::to_string(peer.port());
-  const std::vector<std::string> expected = {
-      "Starting email",
-      " - Initialized",
-      "Setting server to 127.0.0.1 and port to " + port,
-      "Setting security type to TLS",
-      "Setting username to lab",
-      "Setting sender to Corvantile",
-      "Setting recipient to lab@corvantile.test",
-      "Adding email text: Channel: 2",
-      "Adding email attachment " + dir.File("RUN1.RES"),
-      "Error message: Attachment " + dir.File("RUN1.RES") +
-          " cannot be read: No such file or directory",
-      "Adding email attachment " + dir.File("RUN1.JPG"),
-      "Seting subject line: Corvantile GC",
-      "Closing email system",
-      " - Closed"};
+  const std::vector<std::string> expected = {"Starting email",
+                                             " - Initialized",
+                                             "Setting server to 127.0.0.1 and port to " + port,
+                                             "Setting security type to TLS",
+                                             "Setting username to lab",
+                                             "Setting sender to Corvantile",
+                                             "Setting recipient to lab@corvantile.test",
+                                             "Adding email text: Channel: 2",
+                                             "Adding email attachment " + dir.File("RUN1.RES"),
+                                             "Error message: Attachment " + dir.File("RUN1.RES") +
+                                                 " cannot be read: No such file or directory",
+                                             "Adding email attachment " + dir.File("RUN1.JPG"),
+                                             "Seting subject line: Corvantile GC",
+                                             "Closing email system",
+                                             " - Closed"};
   EXPECT_EQ(Traces(host), expected);
   for (const std::string& line : Traces(host)) EXPECT_THAT(line, Not(HasSubstr("secret")));
   // The missing file did not hold back the picture.
@@ -259,9 +279,8 @@ TEST(EmailSession, LineBreaksNeverStartAHeader) {
             "\"Lab  Bcc: spy@corvantile.test\" <" + std::string(kNoReplyAddress) + ">");
   EXPECT_EQ(mails[0].info.at("rcpt_tos"), "lab@corvantile.test");
 
-  for (const char* recipient :
-       {"lab@corvantile.test\r\nRCPT TO:<spy@corvantile.test>", "lab@corvantile.test> NOTIFY=1",
-        "", "two@a.test,three@b.test"}) {
+  for (const char* recipient : {"lab@corvantile.test\r\nRCPT TO:<spy@corvantile.test>",
+                                "lab@corvantile.test> NOTIFY=1", "", "two@a.test,three@b.test"}) {
     account.send_to = recipient;
     EXPECT_FALSE(session.Start(account)) << recipient;
     EXPECT_THAT(session.last_error(), StartsWith("Recipient address")) << recipient;
