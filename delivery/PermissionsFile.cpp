@@ -27,7 +27,7 @@ std::string DeniedList(std::string_view rest) {
   while (start < rest.size() && IsBlank(rest[start])) ++start;
   size_t end = start;
   while (end < rest.size() && !IsBlank(rest[end])) ++end;
-  return std::string(CutToUtf16Units(rest.substr(start, end - start), kDeniedListMax));
+  return std::string(rest.substr(start, end - start));
 }
 
 }  // namespace
@@ -48,16 +48,27 @@ std::optional<PermittedUser> ParseUserLine(std::string_view line) {
   return user;
 }
 
-std::vector<PermittedUser> ReadUserLines(InputFile& file) {
+std::optional<std::vector<PermittedUser>> ReadUserLines(InputFile& file, std::string& problem) {
+  perm_text::RegisterPermissionTexts();
   std::vector<PermittedUser> users;
   std::string line;
-  // Three bytes a unit hold any line of 254 units; the rest is dropped.
-  while (file.ReadLine(line, kUserLineMax * 3)) {
-    std::string_view text = CutToUtf16Units(line, kUserLineMax);
+  // Three bytes a unit hold any line of kUserLineMax units, its ending and
+  // one byte more: a line that fills the limit is too long.
+  constexpr size_t kBytes = kUserLineMax * 3 + 3;
+  for (int64_t number = 1; file.ReadLine(line, kBytes); ++number) {
+    std::string_view text = line;
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (text.ends_with('\r')) text.remove_suffix(1);
+    if (line.size() >= kBytes || Utf16Length(text) > kUserLineMax) {
+      problem = Message(perm_text::kLineTooLong, {number, static_cast<int64_t>(kUserLineMax)});
+      return std::nullopt;
+    }
     std::optional<PermittedUser> user = ParseUserLine(text);
     if (!user) break;
+    if (Utf16Length(user->denied) > kDeniedListMax) {
+      problem = Message(perm_text::kDeniedTooLong, {number, static_cast<int64_t>(kDeniedListMax)});
+      return std::nullopt;
+    }
     users.push_back(std::move(*user));
   }
   return users;
@@ -107,7 +118,12 @@ PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name
     out.status = PermissionsStatus::kWrongType;
     return out;
   }
-  out.users = ReadUserLines(file);
+  std::optional<std::vector<PermittedUser>> users = ReadUserLines(file, out.problem);
+  if (!users) {
+    out.status = PermissionsStatus::kUnreadable;
+    return out;
+  }
+  out.users = std::move(*users);
   out.status = PermissionsStatus::kRead;
   return out;
 }

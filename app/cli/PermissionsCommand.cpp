@@ -216,11 +216,10 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (added) user = &file.users.emplace_back(PermittedUser{name, {}, {}});
   user->password = *field;
   if (deny) user->denied = *deny;
-  // The reader takes a user line up to its limit only: a longer one would
-  // lose the end of the denied list, opening what it denies.
+  // The reader refuses a longer line, and with it the whole file.
   if (Utf16Length(UserLine(*user)) > kUserLineMax) {
     err << "corvantile-cli passwd: the line of " << user->name << " would be longer than "
-        << kUserLineMax << " characters (its denied list is cut there on reading)\n";
+        << kUserLineMax << " characters, more than the file may hold\n";
     return 1;
   }
   OutputFile output;

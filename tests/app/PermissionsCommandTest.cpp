@@ -11,8 +11,8 @@
 
 #include "delivery/PasswordHash.h"
 #include "delivery/PermissionsFile.h"
-#include "platform/HeadlessHost.h"
 #include "delivery/UserLogins.h"
+#include "platform/HeadlessHost.h"
 #include "tests/app/GaussianRun.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
@@ -48,6 +48,45 @@ class PermissionsCommandTest : public ::testing::Test {
   std::string run;
   const std::string me = ProcessLoginName();
 };
+
+// A user line past 254 characters is read whole ("Overall" at its end still
+// denies); one past what any line of the file may hold makes the file
+// unreadable, never a shorter denied list.
+TEST_F(PermissionsCommandTest, LongUserLinesAreReadWholeOrRefused) {
+  const std::string hash(120, 'h');
+  const std::string denied = std::string(300, 'X') + ";Overall";
+  WritePermissions(me + "," + hash + "," + denied + "\r\n");
+  int status = -1;
+  std::string out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\t" + denied + "\n"), std::string::npos) << out;
+  HeadlessHost host;
+  UserLogins logins;
+  ASSERT_TRUE(logins.Login(
+      {.settings_path = dir.File("MELDRIX.INI"), .process_user = me, .always_process_user = true},
+      host));
+  EXPECT_FALSE(logins.dialog_allowed("Overall"));
+
+  struct Case {
+    const char* name;
+    std::string users;
+    const char* problem;
+  } cases[] = {
+      {"line too long", "anna,pw,\r\n" + me + "," + std::string(2100, 'p') + ",Overall\r\n",
+       "user line 2 is longer than 2048 characters"},
+      {"denied list too long", me + ",pw," + std::string(1100, 'D') + "\r\n",
+       "the denied list of user line 1 is longer than 1023 characters"},
+  };
+  for (const Case& c : cases) {
+    WritePermissions(c.users);
+    out = RunCli("permissions check --dir " + dir.path(), status);
+    EXPECT_EQ(status, 1) << c.name << out;
+    EXPECT_NE(out.find(c.problem), std::string::npos) << c.name << out;
+    EXPECT_EQ(out.find("Overall"), std::string::npos) << c.name << out;
+    Info(status);
+    EXPECT_NE(status, 0) << c.name;
+  }
+}
 
 TEST_F(PermissionsCommandTest, TheProcessUserWorksWithoutAPasswordAndIsTheOperator) {
   ASSERT_FALSE(me.empty());
@@ -119,8 +158,8 @@ TEST_F(PermissionsCommandTest, HashThenCheck) {
 TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
   int status = -1;
   // A new file: the first user, readable by the program's login.
-  std::string out = RunCli("passwd --dir " + dir.path() + " anna --deny 'Overall;Email'", status,
-                           "first pw");
+  std::string out =
+      RunCli("passwd --dir " + dir.path() + " anna --deny 'Overall;Email'", status, "first pw");
   ASSERT_EQ(status, 0) << out;
   out = RunCli("passwd --dir " + dir.path() + " bob", status, "bobs pw");
   ASSERT_EQ(status, 0) << out;
@@ -148,11 +187,12 @@ TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
     RunCli("passwd --dir " + dir.path() + " " + bad, status, "pw");
     EXPECT_EQ(status, 2) << bad;
   }
-  // A denied list the reader would cut, and a file holding more than its
-  // user list, are refused rather than written in part.
-  out = RunCli("passwd --dir " + dir.path() + " bob --deny " + std::string(200, 'K'), status, "pw");
-  EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("longer than 254"), std::string::npos) << out;
+  // A long denied list is written whole and reads back whole; a file
+  // holding more than its user list is refused rather than written in part.
+  const std::string long_list = std::string(400, 'K') + ";Overall";
+  out = RunCli("passwd --dir " + dir.path() + " bob --deny '" + long_list + "'", status, "pw");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadPermissionsFile(permissions(), host).users.at(1).denied, long_list);
   const std::string kept = test::ReadFileBytes(permissions());
   test::WriteFileBytes(permissions(), kept + "\r\n# disabled\r\neve,x,\r\n");
   out = RunCli("passwd --dir " + dir.path() + " bob", status, "pw");
