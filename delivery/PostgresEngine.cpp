@@ -145,6 +145,8 @@ PostgresTarget ParsePostgresTarget(const std::string& conninfo) {
     if (!o->val) continue;
     if (std::string_view(o->keyword) == "host") target.host = o->val;
     if (std::string_view(o->keyword) == "dbname") target.dbname = o->val;
+    if (std::string_view(o->keyword) == "user") target.user = o->val;
+    if (std::string_view(o->keyword) == "port") target.port = o->val;
   }
   PQconninfoFree(options);
   return target;

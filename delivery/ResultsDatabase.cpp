@@ -34,7 +34,8 @@ void RegisterResultsDatabaseTexts() {
          "无法打开结果数据库 %s: %s"},
         {msg::kResultsNotOpened, "Results file %s could not be opened: %s",
          "无法打开结果文件 %s: %s"},
-        {msg::kResultsNotImported, "Results file %s was not imported: %s", "结果文件 %s 未导入: %s"},
+        {msg::kResultsNotImported, "Results file %s was not imported: %s",
+         "结果文件 %s 未导入: %s"},
         {msg::kTableMissing, "Table %s not found", "找不到表 %s"},
         {msg::kColumnMissing, "Column %s not found in table %s", "列 %s 不在表 %s 中"},
         {msg::kNoFreeRunId, "No free run ID", "没有可用的运行 ID"},
@@ -43,7 +44,8 @@ void RegisterResultsDatabaseTexts() {
          "表 Chromatogram 和 Peak 已在 %s 中就绪"},
         {msg::kPasswordFiled, "Password for %s filed", "已保存 %s 的密码"},
         {msg::kPasswordRemoved, "Password for %s removed", "已删除 %s 的密码"},
-        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s", "无法将密码保存到 %s: %s"},
+        {msg::kPasswordNotFiled, "Password could not be filed in %s: %s",
+         "无法将密码保存到 %s: %s"},
     });
     return true;
   }();
@@ -57,8 +59,16 @@ std::string DatabaseLocation::Name() const {
   return target.dbname.empty() ? host : host + "/" + target.dbname;
 }
 
-std::string DatabaseServer(const std::string& conninfo) {
-  return ParsePostgresTarget(conninfo).host;
+CredentialKey DatabaseCredentialKey(const std::string& conninfo) {
+  const PostgresTarget target = ParsePostgresTarget(conninfo);
+  int port = 5432;
+  if (!target.port.empty()) {
+    int64_t value = 0;
+    if (ParseLeadingInt(target.port, value) && value > 0 && value < 65536)
+      port = static_cast<int>(value);
+  }
+  return {CredentialAccount("postgresql", target.host, port, target.user, target.dbname),
+          target.host};
 }
 
 DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, CredentialStore* store) {
@@ -71,7 +81,8 @@ DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, Credentia
     own = std::make_unique<FileCredentialStore>(FileCredentialStore::DefaultPath());
     store = own.get();
   }
-  if (auto password = store->Find(kDatabasePasswordSetting, DatabaseServer(where.conninfo)))
+  if (auto password =
+          store->FindAccount(kDatabasePasswordSetting, DatabaseCredentialKey(where.conninfo)))
     where.password = *password;
   return where;
 }
