@@ -7,10 +7,13 @@
 
 #include "core/FileIO.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/TaggedFile.h"
 #include "core/Text.h"
 #include "delivery/DeliveryFolder.h"
 #include "delivery/PermissionTexts.h"
+#include "method/SettingsFile.h"
+#include "method/SettingsKeys.h"
 
 namespace corv {
 
@@ -86,9 +89,22 @@ PermissionsFile ReadPermissionsFile(const std::string& path, Host& host) {
   PermissionsFile out;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return out;
+    const int error = errno;
+    // A link to a share that is not mounted is no "no file": whoever made
+    // the link meant logins to be in force.
+    struct stat link {};
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      perm_text::RegisterPermissionTexts();
+      std::string target(4096, '\0');
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      out.status = PermissionsStatus::kUnreadable;
+      out.problem = Message(perm_text::kFileDangling, {VisibleControlChars(target)});
+      return out;
+    }
+    if (error == ENOENT) return out;
     out.status = PermissionsStatus::kUnreadable;
-    out.problem = FileErrorText(errno);
+    out.problem = FileErrorText(error);
     return out;
   }
   if (auto risk = PermissionsFileRisk(st.st_uid, st.st_mode, ::geteuid())) {
@@ -128,8 +144,18 @@ PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name
   return out;
 }
 
-std::string PermissionsFilePath(const std::string& settings_path) {
-  return DeliveryFile(settings_path, std::string(kPermissionsFileName));
+std::string PermissionsFilePath(const std::string& settings_path, const SettingsFile* settings) {
+  const std::string named =
+      settings != nullptr ? settings->Read(settings::kAuthorizationPermissionsFile) : std::string();
+  if (named.empty()) return DeliveryFile(settings_path, std::string(kPermissionsFileName));
+  const std::string native = ToNativePath(named);
+  if (IsAbsolutePath(native)) return native;
+  return JoinPath(FolderPart(settings_path), native);
+}
+
+bool PermissionsFileRequired(const SettingsFile& settings) {
+  return !settings.Read(settings::kAuthorizationPermissionsFile).empty() ||
+         settings.Read(settings::kAuthorizationLoginsInForce) == 1;
 }
 
 }  // namespace corv

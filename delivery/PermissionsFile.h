@@ -16,6 +16,7 @@ namespace corv {
 
 class Host;
 class InputFile;
+class SettingsFile;
 
 inline constexpr std::string_view kPermissionsFileName = "Corvantile.Permissions";
 inline constexpr std::string_view kPermissionsFileType = "PERMISSIONS";
@@ -45,7 +46,7 @@ std::optional<PermittedUser> ParseUserLine(std::string_view line);
 std::optional<std::vector<PermittedUser>> ReadUserLines(InputFile& file, std::string& problem);
 
 enum class PermissionsStatus {
-  kMissing,     // no file: logins are not in force
+  kMissing,     // no file (not even a link): logins are not in force
   kUnreadable,  // there but could not be opened or read
   kUnsafe,      // others could change it (see PermissionsFileRisk)
   kWrongType,   // not of kind "PERMISSIONS": no user can be recognised
@@ -77,7 +78,13 @@ PermissionsFile ReadPermissionsFile(const std::string& path, Host& host);
 PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host);
 
 // The permissions file of the installation whose settings file is
-// `settings_path`.
-std::string PermissionsFilePath(const std::string& settings_path);
+// `settings_path`: the one its [Authorization] PermissionsFile names, else
+// the one beside it.
+std::string PermissionsFilePath(const std::string& settings_path,
+                                const SettingsFile* settings = nullptr);
+
+// Whether the installation's settings say a permissions file must be there:
+// one is named, or logins have been in force before.
+bool PermissionsFileRequired(const SettingsFile& settings);
 
 }  // namespace corv

@@ -111,7 +111,7 @@ int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const SettingsFile settings(settings_path);
   HeadlessHost host(&err);
   host.set_unattended(true);
-  const std::string path = PermissionsFilePath(settings_path);
+  const std::string path = PermissionsFilePath(settings_path, &settings);
   const PermissionsFile file = ReadPermissionsFile(path, host);
   const bool use_windows = settings.Read(settings::kAuthorizationUseWindows) == 1;
   if (args.json)
@@ -180,7 +180,9 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.Option("dir")) throw UsageError{"--file and --dir exclude each other"};
     path = *file;
   } else {
-    path = PermissionsFilePath(InstallationSettings(args));
+    const std::string settings_path = InstallationSettings(args);
+    const SettingsFile settings(settings_path);
+    path = PermissionsFilePath(settings_path, &settings);
   }
   HeadlessHost host(&err);
   host.set_unattended(true);

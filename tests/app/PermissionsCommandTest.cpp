@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "delivery/PasswordHash.h"
@@ -86,6 +88,50 @@ TEST_F(PermissionsCommandTest, LongUserLinesAreReadWholeOrRefused) {
     Info(status);
     EXPECT_NE(status, 0) << c.name;
   }
+}
+
+// Once an installation has had logins, a permissions file renamed away or
+// a link to a share that is not mounted stops the program; a file named in
+// the settings ([Authorization] PermissionsFile, in a folder of its own) is
+// the one used, and must be there.
+TEST_F(PermissionsCommandTest, AMissingPermissionsFileStopsAnInstallationThatHadLogins) {
+  int status = -1;
+  WritePermissions(me + ",pw,Overall\r\n");
+  Info(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("LoginsInForce=1"),
+            std::string::npos);
+  std::filesystem::rename(permissions(), dir.File("renamed"));
+  std::string out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("it is missing, but logins are in force"), std::string::npos) << out;
+
+  // A fresh installation whose file is a link to an unmounted share.
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+  ASSERT_EQ(::symlink("/nonexistent-share/Corvantile.Permissions", permissions().c_str()), 0);
+  out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("a link to /nonexistent-share/Corvantile.Permissions"), std::string::npos)
+      << out;
+  out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 1) << out;
+
+  // The administrator's own folder, named in the settings.
+  std::filesystem::remove(permissions());
+  const std::string admin = dir.File("admin/Corvantile.Permissions");
+  test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                       "[Authorization]\r\nPermissionsFile=" + admin + "\r\n");
+  out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find(admin), std::string::npos) << out;
+  std::filesystem::create_directories(dir.File("admin"));
+  test::WriteFileBytes(admin, "<TYPE>=PERMISSIONS\r\n" + me + ",pw,Overall\r\n");
+  ::chmod(admin.c_str(), 0600);
+  Info(status);
+  EXPECT_EQ(status, 0);
+  out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("file: " + admin), std::string::npos) << out;
 }
 
 TEST_F(PermissionsCommandTest, TheProcessUserWorksWithoutAPasswordAndIsTheOperator) {
