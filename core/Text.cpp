@@ -94,6 +94,31 @@ std::string SanitizeUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string VisibleControlChars(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string valid = SanitizeUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (size_t i = 0; i < valid.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(valid[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else if (byte == 0xC2 && i + 1 < valid.size() &&
+               static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
+      // U+0080..U+009F: the byte after 0xC2 is the code point itself.
+      const auto c1 = static_cast<unsigned char>(valid[++i]);
+      out += "\\u00";
+      out += kHex[c1 >> 4];
+      out += kHex[c1 & 0x0F];
+    } else {
+      out += valid[i];
+    }
+  }
+  return out;
+}
+
 uint32_t Utf16Sum(std::string_view utf8) {
   uint32_t sum = 0;
   for (size_t i = 0; i < utf8.size();) {

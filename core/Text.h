@@ -40,6 +40,14 @@ inline bool IsControlChar(char c) {
   return u < 0x20 || u == 0x7f;
 }
 
+// `text` as it may be shown on a terminal or in a notice: every control
+// character (C0, DEL and the C1 range U+0080..U+009F, which terminals take as
+// escape sequences too) written as \xHH or \u00HH, and invalid UTF-8 as
+// U+FFFD. For texts that come from a peer (a server's
+// reply, a database error) so that they cannot move the cursor, clear the
+// screen or start a line of their own.
+std::string VisibleControlChars(std::string_view text);
+
 // `text` without the CR and LF characters at its end.
 std::string_view TrimLineEnd(std::string_view text);
 

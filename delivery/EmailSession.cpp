@@ -1,9 +1,9 @@
 #include "delivery/EmailSession.h"
 
 #include "core/FileIO.h"
-#include "core/Text.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "delivery/EmailTexts.h"
 #include "platform/Host.h"
 #include "postrun/Postrun.h"
@@ -110,8 +110,10 @@ bool EmailSession::Send(std::string_view subject) {
   host_.Trace("Seting subject line: " + message_.subject);
   if (client_ == nullptr) return Fail(LookupString(email_text::kNoSession));
   if (client_->Send(message_)) return true;
-  std::string error = client_->error();
-  const std::string reply(CutToBytes(client_->last_reply(), kReplyLimit));
+  // Both carry the server's own words: shown with their control
+  // characters made visible, so a reply cannot drive the terminal.
+  std::string error = VisibleControlChars(client_->error());
+  const std::string reply(CutToBytes(VisibleControlChars(client_->last_reply()), kReplyLimit));
   if (!reply.empty()) error += " - " + reply;
   Fail(error);
   if (!reply.empty()) host_.Trace("Extended error message: " + reply);
@@ -126,8 +128,8 @@ void EmailSession::Close() {
   host_.Trace(" - Closed");
 }
 
-bool SendResultsEmail(EmailSession& session, const MailSettings& account,
-                      const ResultsEmail& email, std::string& error) {
+bool SendResultsEmail(EmailSession& session, const MailSettings& account, const ResultsEmail& email,
+                      std::string& error) {
   bool sent = session.Start(account);
   if (sent) {
     for (std::string_view line : BodyLines(email.body)) session.AddText(line);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -280,9 +281,27 @@ bool FtpDelivery::FetchDownloads(int channel) {
     host_.ShowProgress(Message(msg::kFtpUpdating, {e.name}));
     const std::string remote = RemotePath(folder, e.name);
     const std::string local = JoinPath(download_dir, e.name);
-    if (!client_->Download(remote, local, error)) {
+    // Fetched beside its place and vetted there: the local file is replaced
+    // only by a whole file that is fit to run.
+    const std::string fetched = local + ".download";
+    if (!client_->Download(remote, fetched, error)) {
+      std::remove(fetched.c_str());
       // It stays on the site and comes at the next run.
       host_.Trace("FTP: download " + e.name + " failed: " + error);
+      continue;
+    }
+    std::string why;
+    if (!VetDownloadedMethodFile(fetched, e.name, download_rules, host_, why)) {
+      std::remove(fetched.c_str());
+      host_.Notice(Message(msg::kFtpError, {"method file " + e.name + " refused: " + why}),
+                   kFtpNoticeSeconds);
+      continue;
+    }
+    std::error_code renamed;
+    fs::rename(fetched, local, renamed);
+    if (renamed) {
+      std::remove(fetched.c_str());
+      host_.Trace("FTP: download " + e.name + " not put in place: " + renamed.message());
       continue;
     }
     if (!client_->Remove(remote, error)) host_.Trace("FTP: " + e.name + " not removed: " + error);

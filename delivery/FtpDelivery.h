@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/Channel.h"
+#include "delivery/DownloadedCommands.h"
 #include "delivery/FtpClient.h"
 #include "delivery/FtpQueue.h"
 #include "postrun/Postrun.h"
@@ -60,6 +61,8 @@ class FtpDelivery {
   FtpLimits limits;
   // Where files from the DOWNLOAD folder go (the method's working folder).
   std::string download_dir = ".";
+  // What a file from the DOWNLOAD folder may hold (VetDownloadedMethodFile).
+  DownloadRules download_rules;
 
   // 1 connected (or direct copy), 0 not.
   int Connect();
@@ -69,7 +72,10 @@ class FtpDelivery {
   // 1 appended to the queue, 0 the queue file could not be written.
   int QueueFile(const std::string& local_path, const std::string& remote_name);
   // True when at least one method file came from the DOWNLOAD folder;
-  // `downloaded()` then names them (local paths).
+  // `downloaded()` then names them (local paths). Each is fetched to a
+  // temporary name and takes its place only once vetted: its commands
+  // dropped, and refused (with a notice; it stays on the site) when it
+  // would write outside the installation.
   bool FetchDownloads(int channel);
   const std::vector<std::string>& downloaded() const { return downloaded_; }
   void Close();

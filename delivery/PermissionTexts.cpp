@@ -18,6 +18,13 @@ void RegisterPermissionTexts() {
         {kLoginTitle, "Corvantile login", "Corvantile 登录"},
         {kUsername, "Username:", "用户名："},
         {kPassword, "Password:", "密码："},
+        {kLineTooLong, "user line %d is longer than %d characters", "第 %d 个用户行超过 %d 个字符"},
+        {kDeniedTooLong, "the denied list of user line %d is longer than %d characters",
+         "第 %d 个用户行的禁止列表超过 %d 个字符"},
+        {kFileGone, "it is missing, but logins are in force on this installation",
+         "该文件不存在，但本安装已启用登录"},
+        {kFileDangling, "it is a link to %s, which does not exist",
+         "该文件是指向 %s 的链接，而目标不存在"},
     });
     return true;
   }();

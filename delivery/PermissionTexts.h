@@ -12,6 +12,10 @@ inline constexpr int kUnreadableFile = 9653;    // "The permissions file %s cann
 inline constexpr int kLoginTitle = 9654;        // "Corvantile login"
 inline constexpr int kUsername = 9655;          // "Username:"
 inline constexpr int kPassword = 9656;          // "Password:"
+inline constexpr int kLineTooLong = 9657;       // "user line %d is longer than %d characters"
+inline constexpr int kDeniedTooLong = 9658;     // "the denied list of user line %d ..."
+inline constexpr int kFileGone = 9659;          // "it is missing, but logins are in force..."
+inline constexpr int kFileDangling = 9660;      // "it is a link to %s, which does not exist"
 
 // Adds the texts to the table (once).
 void RegisterPermissionTexts();

@@ -7,10 +7,13 @@
 
 #include "core/FileIO.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/TaggedFile.h"
 #include "core/Text.h"
 #include "delivery/DeliveryFolder.h"
 #include "delivery/PermissionTexts.h"
+#include "method/SettingsFile.h"
+#include "method/SettingsKeys.h"
 
 namespace corv {
 
@@ -27,7 +30,7 @@ std::string DeniedList(std::string_view rest) {
   while (start < rest.size() && IsBlank(rest[start])) ++start;
   size_t end = start;
   while (end < rest.size() && !IsBlank(rest[end])) ++end;
-  return std::string(CutToUtf16Units(rest.substr(start, end - start), kDeniedListMax));
+  return std::string(rest.substr(start, end - start));
 }
 
 }  // namespace
@@ -48,16 +51,27 @@ std::optional<PermittedUser> ParseUserLine(std::string_view line) {
   return user;
 }
 
-std::vector<PermittedUser> ReadUserLines(InputFile& file) {
+std::optional<std::vector<PermittedUser>> ReadUserLines(InputFile& file, std::string& problem) {
+  perm_text::RegisterPermissionTexts();
   std::vector<PermittedUser> users;
   std::string line;
-  // Three bytes a unit hold any line of 254 units; the rest is dropped.
-  while (file.ReadLine(line, kUserLineMax * 3)) {
-    std::string_view text = CutToUtf16Units(line, kUserLineMax);
+  // Three bytes a unit hold any line of kUserLineMax units, its ending and
+  // one byte more: a line that fills the limit is too long.
+  constexpr size_t kBytes = kUserLineMax * 3 + 3;
+  for (int64_t number = 1; file.ReadLine(line, kBytes); ++number) {
+    std::string_view text = line;
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (text.ends_with('\r')) text.remove_suffix(1);
+    if (line.size() >= kBytes || Utf16Length(text) > kUserLineMax) {
+      problem = Message(perm_text::kLineTooLong, {number, static_cast<int64_t>(kUserLineMax)});
+      return std::nullopt;
+    }
     std::optional<PermittedUser> user = ParseUserLine(text);
     if (!user) break;
+    if (Utf16Length(user->denied) > kDeniedListMax) {
+      problem = Message(perm_text::kDeniedTooLong, {number, static_cast<int64_t>(kDeniedListMax)});
+      return std::nullopt;
+    }
     users.push_back(std::move(*user));
   }
   return users;
@@ -75,9 +89,22 @@ PermissionsFile ReadPermissionsFile(const std::string& path, Host& host) {
   PermissionsFile out;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return out;
+    const int error = errno;
+    // A link to a share that is not mounted is no "no file": whoever made
+    // the link meant logins to be in force.
+    struct stat link {};
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      perm_text::RegisterPermissionTexts();
+      std::string target(4096, '\0');
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      out.status = PermissionsStatus::kUnreadable;
+      out.problem = Message(perm_text::kFileDangling, {VisibleControlChars(target)});
+      return out;
+    }
+    if (error == ENOENT) return out;
     out.status = PermissionsStatus::kUnreadable;
-    out.problem = FileErrorText(errno);
+    out.problem = FileErrorText(error);
     return out;
   }
   if (auto risk = PermissionsFileRisk(st.st_uid, st.st_mode, ::geteuid())) {
@@ -107,13 +134,28 @@ PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name
     out.status = PermissionsStatus::kWrongType;
     return out;
   }
-  out.users = ReadUserLines(file);
+  std::optional<std::vector<PermittedUser>> users = ReadUserLines(file, out.problem);
+  if (!users) {
+    out.status = PermissionsStatus::kUnreadable;
+    return out;
+  }
+  out.users = std::move(*users);
   out.status = PermissionsStatus::kRead;
   return out;
 }
 
-std::string PermissionsFilePath(const std::string& settings_path) {
-  return DeliveryFile(settings_path, std::string(kPermissionsFileName));
+std::string PermissionsFilePath(const std::string& settings_path, const SettingsFile* settings) {
+  const std::string named =
+      settings != nullptr ? settings->Read(settings::kAuthorizationPermissionsFile) : std::string();
+  if (named.empty()) return DeliveryFile(settings_path, std::string(kPermissionsFileName));
+  const std::string native = ToNativePath(named);
+  if (IsAbsolutePath(native)) return native;
+  return JoinPath(FolderPart(settings_path), native);
+}
+
+bool PermissionsFileRequired(const SettingsFile& settings) {
+  return !settings.Read(settings::kAuthorizationPermissionsFile).empty() ||
+         settings.Read(settings::kAuthorizationLoginsInForce) == 1;
 }
 
 }  // namespace corv

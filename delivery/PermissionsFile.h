@@ -16,12 +16,15 @@ namespace corv {
 
 class Host;
 class InputFile;
+class SettingsFile;
 
 inline constexpr std::string_view kPermissionsFileName = "Corvantile.Permissions";
 inline constexpr std::string_view kPermissionsFileType = "PERMISSIONS";
 inline constexpr size_t kUserNameMax = 99;      // UTF-16 units
 inline constexpr size_t kDeniedListMax = 1023;  // UTF-16 units
-inline constexpr size_t kUserLineMax = 254;     // UTF-16 units; the rest of a line is dropped
+// UTF-16 units. Room for a name, a password hash and a whole denied list; a
+// longer line makes the file unreadable rather than losing its end.
+inline constexpr size_t kUserLineMax = 2048;
 
 struct PermittedUser {
   std::string name;
@@ -32,16 +35,18 @@ struct PermittedUser {
 
 // One user line, its line ending already removed. Nullopt when the line
 // ends the list: empty, beginning with a control character, or with fewer
-// than a name and a password field. The password field is kept whole, so
-// that the denied list after it is never lost to a long field.
+// than a name and a password field. The password field and the denied list
+// are kept whole (ReadUserLines refuses a denied list over its limit).
 std::optional<PermittedUser> ParseUserLine(std::string_view line);
 
 // The user lines from the file's current position to the end of the list,
-// in file order.
-std::vector<PermittedUser> ReadUserLines(InputFile& file);
+// in file order. A line longer than kUserLineMax, or whose denied list is
+// longer than kDeniedListMax, is never cut: nullopt, with `problem` saying
+// which line.
+std::optional<std::vector<PermittedUser>> ReadUserLines(InputFile& file, std::string& problem);
 
 enum class PermissionsStatus {
-  kMissing,     // no file: logins are not in force
+  kMissing,     // no file (not even a link): logins are not in force
   kUnreadable,  // there but could not be opened or read
   kUnsafe,      // others could change it (see PermissionsFileRisk)
   kWrongType,   // not of kind "PERMISSIONS": no user can be recognised
@@ -73,7 +78,13 @@ PermissionsFile ReadPermissionsFile(const std::string& path, Host& host);
 PermissionsFile ReadOpenPermissionsFile(InputFile& file, const std::string& name, Host& host);
 
 // The permissions file of the installation whose settings file is
-// `settings_path`.
-std::string PermissionsFilePath(const std::string& settings_path);
+// `settings_path`: the one its [Authorization] PermissionsFile names, else
+// the one beside it.
+std::string PermissionsFilePath(const std::string& settings_path,
+                                const SettingsFile* settings = nullptr);
+
+// Whether the installation's settings say a permissions file must be there:
+// one is named, or logins have been in force before.
+bool PermissionsFileRequired(const SettingsFile& settings);
 
 }  // namespace corv

@@ -9,17 +9,19 @@
 #include <system_error>
 
 #include "core/NumberText.h"
+#include "core/Text.h"
 #include "delivery/SqlEngine.h"
 
 namespace corv {
 
 namespace {
 
-// libpq's messages end with a line break; ours do not.
+// libpq's messages end with a line break; ours do not. The server's text
+// is shown with its control characters visible.
 std::string MessageText(const char* text) {
   std::string out = text ? text : "";
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
+  return VisibleControlChars(out);
 }
 
 // Values travel as text and the server converts them to the column's type.
@@ -144,6 +146,8 @@ PostgresTarget ParsePostgresTarget(const std::string& conninfo) {
     if (!o->val) continue;
     if (std::string_view(o->keyword) == "host") target.host = o->val;
     if (std::string_view(o->keyword) == "dbname") target.dbname = o->val;
+    if (std::string_view(o->keyword) == "user") target.user = o->val;
+    if (std::string_view(o->keyword) == "port") target.port = o->val;
   }
   PQconninfoFree(options);
   return target;

@@ -75,8 +75,16 @@ std::string DatabaseLocation::Name() const {
   return target.dbname.empty() ? host : host + "/" + target.dbname;
 }
 
-std::string DatabaseServer(const std::string& conninfo) {
-  return ParsePostgresTarget(conninfo).host;
+CredentialKey DatabaseCredentialKey(const std::string& conninfo) {
+  const PostgresTarget target = ParsePostgresTarget(conninfo);
+  int port = 5432;
+  if (!target.port.empty()) {
+    int64_t value = 0;
+    if (ParseLeadingInt(target.port, value) && value > 0 && value < 65536)
+      port = static_cast<int>(value);
+  }
+  return {CredentialAccount("postgresql", target.host, port, target.user, target.dbname),
+          target.host};
 }
 
 DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, CredentialStore* store) {
@@ -95,7 +103,8 @@ DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings, Credentia
     own = std::make_unique<FileCredentialStore>(FileCredentialStore::DefaultPath());
     store = own.get();
   }
-  if (auto password = store->Find(kDatabasePasswordSetting, DatabaseServer(where.conninfo)))
+  if (auto password =
+          store->FindAccount(kDatabasePasswordSetting, DatabaseCredentialKey(where.conninfo)))
     where.password = *password;
   return where;
 }

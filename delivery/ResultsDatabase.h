@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "delivery/SqlEngine.h"
+#include "method/CredentialStore.h"
 #include "method/SettingsKeys.h"
 
 namespace corv {
@@ -63,8 +64,8 @@ inline constexpr int kPendingListUnreadable = 9616;
 }  // namespace msg
 void RegisterResultsDatabaseTexts();
 
-// Where the password of a database server is filed in the credential store,
-// with the server's host (DatabaseServer) beside it.
+// Where the password of a database account is filed in the credential
+// store, with the account (DatabaseCredentialKey) beside it.
 inline constexpr std::string_view kDatabasePasswordSetting = "DATABASE PASSWORD";
 
 // The highest run ID the ID rule gives; a higher one starts again at 1.
@@ -86,9 +87,10 @@ struct DatabaseLocation {
 DatabaseLocation ResultsDatabaseLocation(const SettingsFile& settings,
                                          CredentialStore* store = nullptr);
 
-// The host that a connection text names, as the password is filed under
+// The account that a connection text names (host, port, user, database),
+// as its password is filed, and the host alone as older stores filed it
 // ("" for the default, a local socket).
-std::string DatabaseServer(const std::string& conninfo);
+CredentialKey DatabaseCredentialKey(const std::string& conninfo);
 
 // One run as `db runs` lists it.
 struct RunSummary {

@@ -93,6 +93,8 @@ std::unique_ptr<SqlEngine> ConnectPostgres(const std::string& conninfo, const st
 struct PostgresTarget {
   std::string host;
   std::string dbname;
+  std::string user;
+  std::string port;
 };
 PostgresTarget ParsePostgresTarget(const std::string& conninfo);
 

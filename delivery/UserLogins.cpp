@@ -35,15 +35,26 @@ bool UserLogins::Login(const LoginInputs& inputs, Host& host) {
   perm_text::RegisterPermissionTexts();
   free_users();
   in_force_ = false;
-  const std::string path = PermissionsFilePath(inputs.settings_path);
+  const std::string path = PermissionsFilePath(inputs.settings_path, inputs.settings);
   PermissionsFile file = ReadPermissionsFile(path, host);
-  if (file.status == PermissionsStatus::kMissing) return true;
+  if (file.status == PermissionsStatus::kMissing) {
+    // Once logins have been in force their file going is an error, never
+    // an installation without logins.
+    if (inputs.settings == nullptr || !PermissionsFileRequired(*inputs.settings)) return true;
+    file.status = PermissionsStatus::kUnreadable;
+    file.problem = LookupString(perm_text::kFileGone);
+  }
   in_force_ = true;
   if (file.status == PermissionsStatus::kUnsafe || file.status == PermissionsStatus::kUnreadable) {
     ReportFileProblem(host, file, path);
     return false;
   }
   users_ = std::move(file.users);
+  // Remembered for the next start (the settings file is the installation's;
+  // a copy of it read here writes to the same file).
+  if (inputs.settings != nullptr &&
+      inputs.settings->Read(settings::kAuthorizationLoginsInForce) != 1)
+    SettingsFile(inputs.settings->path()).Write(settings::kAuthorizationLoginsInForce, "1");
   const bool use_process_user = inputs.always_process_user ||
                                 (inputs.settings != nullptr &&
                                  inputs.settings->Read(settings::kAuthorizationUseWindows) == 1);

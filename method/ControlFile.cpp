@@ -59,6 +59,7 @@ void ReadKeys(ControlFileContext& ctx, ControlKeyReader& reader, const ChannelSe
       VisitReportKeys(ctx.method.reports[static_cast<size_t>(ch)], ch, reader);
   }
   if (whole) VisitColorKeys(ctx.method.overall, reader);
+  reader.ResolvePasswords();
 }
 
 void DeriveBoardModelWhenMissing(ControlFileContext& ctx) {
@@ -132,18 +133,23 @@ ControlKeyWriter::Environment WriterEnvironment(const ControlFileContext& ctx, b
   return {ctx.program_dir, ctx.channels[0].rate_hz, mask};
 }
 
-// Files the passwords met while writing. A failure is shown; the control
-// file is still written (without the passwords, as always).
-void KeepPasswords(ControlFileContext& ctx, const std::vector<Credential>& passwords) {
-  if (passwords.empty()) return;
-  if (ctx.credentials == nullptr) {
-    for (const Credential& c : passwords)
-      ctx.host.Trace("No credential store: the password of " + c.setting + " is not kept");
-    return;
-  }
-  if (!ctx.credentials->Store(passwords)) {
-    ReportWriteError(ctx.host, ctx.credentials->error(), ctx.credentials->location());
-  }
+// Files the passwords met while writing, before the file that leaves them
+// out is written: a method saved while its passwords are filed nowhere
+// would lose them. False after the notice naming the store and its problem.
+bool KeepPasswords(ControlFileContext& ctx, const std::string& path,
+                   const std::vector<Credential>& passwords) {
+  if (passwords.empty()) return true;
+  RegisterCredentialTexts();
+  if (ctx.credentials != nullptr && ctx.credentials->Store(passwords)) return true;
+  const std::string location = ctx.credentials != nullptr
+                                   ? ctx.credentials->location()
+                                   : LookupString(credential_text::kNoLocation);
+  const std::string problem = ctx.credentials != nullptr
+                                  ? ctx.credentials->problem()
+                                  : LookupString(credential_text::kNoConfigFolder);
+  ShowFileNotice(ctx.host, Message(credential_text::kMethodNotSaved,
+                                   {std::string_view(path), location, problem}));
+  return false;
 }
 
 }  // namespace
@@ -202,9 +208,11 @@ bool SaveControlFile(ControlFileContext& ctx, const std::string& path) {
       WriterEnvironment(ctx, false));
   WriteKeys(ctx, writer, &ctx.host);
   ctx.host.Trace("Control file post-save processing...");
-  if (!tagged.Commit()) return false;
-  KeepPasswords(ctx, writer.credentials());
-  return true;
+  if (!KeepPasswords(ctx, path, writer.credentials())) {
+    file.Abandon();
+    return false;
+  }
+  return tagged.Commit();
 }
 
 bool SaveControlFileAsked(ControlFileContext& ctx, const std::string& path) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "core/Channel.h"
+#include "method/CredentialStore.h"
 #include "method/OverallSettings.h"
 #include "method/ReportSettings.h"
 
@@ -125,7 +126,15 @@ void VisitOverallKeys(Settings& o, Visitor& v) {
   constexpr unsigned kEmail = kKeepWhenEmpty | kNotIncremental;
   v.Text("EMAIL SERVER", o.email_server, 254, kEmail);
   v.Text("EMAIL USERNAME", o.email_username, 254, kEmail);
-  v.Password("EMAIL PASSWORD", o.email_password, o.email_server, 254, kEmail);
+  // The account is worked out once the port (a later key) is known.
+  v.Password(
+      "EMAIL PASSWORD", o.email_password,
+      [&o] {
+        return CredentialKey{
+            CredentialAccount("smtp", o.email_server.str(), o.email_port, o.email_username.str()),
+            o.email_server.str()};
+      },
+      254, kEmail);
   v.Text("EMAIL SENDER", o.email_sender, 254, kEmail);
   v.Text("EMAIL SEND TO", o.email_send_to, 254, kEmail);
   v.Int("EMAIL PORT", o.email_port, kNotIncremental);
@@ -176,7 +185,13 @@ void VisitPostrunKeys(ChannelRecord& c, int ch, Visitor& v) {
   v.Int(key("CHANNEL x POSTRUN FTP RETRY INTERVAL"), c.ftp_retry_interval);
   v.Text(key("CHANNEL x POSTRUN FTP ADDRESS"), c.ftp_address, 99);
   v.Text(key("CHANNEL x POSTRUN FTP USERNAME"), c.ftp_username, 99);
-  v.Password(key("CHANNEL x POSTRUN FTP PASSWORD"), c.ftp_password, c.ftp_address, 99, kPlain);
+  v.Password(
+      key("CHANNEL x POSTRUN FTP PASSWORD"), c.ftp_password,
+      [&c] {
+        return CredentialKey{FtpCredentialAccount(c.ftp_address.str(), c.ftp_username.str()),
+                             c.ftp_address.str()};
+      },
+      99, kPlain);
   v.Int(key("CHANNEL x POSTRUN FTP COPY DIRECT"), c.ftp_copy_direct);
   v.Int(key("CHANNEL x POSTRUN FTP RECEIVE"), c.ftp_receive);
   v.Int(key("CHANNEL x POSTRUN FTP RECEIVE INTERVAL"), c.ftp_receive_interval);

@@ -26,11 +26,16 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
   return ToInt32(value);
 }
 
-std::string Cut(std::string_view text, size_t limit) {
+}  // namespace
+
+std::string ControlKeyReader::Cut(std::string_view text, size_t limit) {
   return std::string(CutToUtf16Units(text, limit));
 }
 
-}  // namespace
+void ControlKeyReader::ResolvePasswords() {
+  for (const std::function<void()>& look_up : pending_) look_up();
+  pending_.clear();
+}
 
 bool ControlKeyReader::Skipped(unsigned flags) const {
   if (incremental() && (flags & kNotIncremental)) return true;
@@ -49,18 +54,6 @@ std::optional<std::string> ControlKeyReader::TakeText(std::string_view key, size
   if (value.empty() && (incremental() || (flags & kKeepWhenEmpty))) return std::nullopt;
   if (flags & kProgramPath) value = ExpandProgramPath(value, env_.program_dir);
   if (flags & kLineBreaks) value = DecodeLineBreaks(value);
-  return Cut(value, limit);
-}
-
-std::optional<std::string> ControlKeyReader::TakePassword(std::string_view key,
-                                                          std::string_view server, size_t limit,
-                                                          unsigned flags) {
-  if (Skipped(flags)) return std::nullopt;
-  std::string value = list_.Take(key);
-  if (value.empty() && !incremental() && env_.credentials != nullptr) {
-    if (auto stored = env_.credentials->Find(key, server)) value = std::move(*stored);
-  }
-  if (value.empty() && (incremental() || (flags & kKeepWhenEmpty))) return std::nullopt;
   return Cut(value, limit);
 }
 

@@ -8,19 +8,20 @@
 // range-checked.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Channel.h"
 #include "core/TaggedFile.h"
 #include "core/Text.h"
 #include "method/ControlFileKeys.h"
 #include "method/ControlValues.h"
+#include "method/CredentialStore.h"
 
 namespace corv {
-
-class CredentialStore;
 
 class ControlKeyReader {
  public:
@@ -55,13 +56,31 @@ class ControlKeyReader {
   }
 
   // A non-empty value is the password itself (files written elsewhere may
-  // carry one); an empty one takes the password filed under the key and
-  // `server`, when there is one.
-  template <size_t N>
-  void Password(std::string_view key, FixedText<N>& field, std::string_view server, size_t limit,
+  // carry one); an empty one takes the password filed under the key and the
+  // account `credential_key()` names, when there is one. The account may
+  // depend on keys read later (the e-mail port): that look-up waits for
+  // ResolvePasswords.
+  template <size_t N, typename KeyOf>
+  void Password(std::string_view key, FixedText<N>& field, KeyOf credential_key, size_t limit,
                 unsigned flags) {
-    if (auto value = TakePassword(key, server, limit, flags)) field = *value;
+    if (Skipped(flags)) return;
+    std::string value = list_.Take(key);
+    if (value.empty() && !incremental() && env_.credentials != nullptr) {
+      pending_.push_back([this, &field, key = std::string(key), credential_key, limit, flags] {
+        std::optional<std::string> stored = env_.credentials->FindAccount(key, credential_key());
+        if (stored && !stored->empty())
+          field = Cut(*stored, limit);
+        else if ((flags & control_keys::kKeepWhenEmpty) == 0)
+          field.clear();
+      });
+      return;
+    }
+    if (value.empty() && (incremental() || (flags & control_keys::kKeepWhenEmpty))) return;
+    field = Cut(value, limit);
   }
+
+  // The password look-ups that waited for the whole file.
+  void ResolvePasswords();
 
   void FileNameList(std::string_view key, std::string& field, unsigned flags);
   void Rate(std::string_view key, Channel& channel);
@@ -79,12 +98,12 @@ class ControlKeyReader {
   std::optional<int32_t> TakeInt(std::string_view key, unsigned flags);
   // The text to store, or nothing to keep the current one.
   std::optional<std::string> TakeText(std::string_view key, size_t limit, unsigned flags);
-  std::optional<std::string> TakePassword(std::string_view key, std::string_view server,
-                                          size_t limit, unsigned flags);
+  static std::string Cut(std::string_view text, size_t limit);
 
   TaggedList& list_;
   Environment env_;
   std::array<int32_t, kChannelCount> active_{};
+  std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace corv

@@ -48,10 +48,10 @@ class ControlKeyWriter {
     PutText(key, field.str(), limit, flags);
   }
 
-  template <size_t N>
-  void Password(std::string_view key, const FixedText<N>& field, std::string_view server,
+  template <size_t N, typename KeyOf>
+  void Password(std::string_view key, const FixedText<N>& field, KeyOf credential_key,
                 size_t /*limit*/, unsigned /*flags*/) {
-    PutPassword(key, field.str(), server);
+    PutPassword(key, field.str(), field.empty() ? std::string() : credential_key().account);
   }
 
   void FileNameList(std::string_view key, const std::string& field, unsigned flags);

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "core/FileIO.h"
+#include "core/Messages.h"
+#include "core/Text.h"
 
 namespace corv {
 
@@ -14,6 +16,33 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMask = "********";
+
+using credential_text::kNoConfigFolder;
+using credential_text::kNoLocation;
+constexpr int kStoreTooLarge = 9671;  // "it is larger than %d bytes..."
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string EscapeUser(std::string_view user) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : user) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c != '@' && c != '/' && c != ':' && c != '%') {
+      out += c;
+      continue;
+    }
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
 constexpr size_t kLineLimit = FileCredentialStore::kMaxBytes;
 constexpr fs::perms kOwnerFile = fs::perms::owner_read | fs::perms::owner_write;
 
@@ -79,6 +108,66 @@ bool WriteStoreFile(const std::string& path, const std::vector<Credential>& entr
 }
 
 }  // namespace
+
+void RegisterCredentialTexts() {
+  static const bool registered = [] {
+    RegisterTexts({
+        {kNoConfigFolder, "neither XDG_CONFIG_HOME nor HOME is set",
+         "XDG_CONFIG_HOME 和 HOME 均未设置"},
+        {kStoreTooLarge, "it is larger than %d bytes, so it is no credential store",
+         "文件大于 %d 字节，不是凭据存储"},
+        {kNoLocation, "(no credential store)", "（无凭据存储）"},
+        {credential_text::kMethodNotSaved,
+         "%s was not saved: its passwords cannot be kept in the credential store %s: %s",
+         "%s 未保存：其密码无法保存到凭据存储 %s：%s"},
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+std::string CredentialAccount(std::string_view scheme, std::string_view host, int port,
+                              std::string_view user, std::string_view database) {
+  std::string out = LowerAscii(scheme) + "://" + EscapeUser(user) + "@" +
+                    LowerAscii(TrimSpaces(host)) + ":" + std::to_string(port);
+  if (!database.empty()) out += "/" + std::string(database);
+  return out;
+}
+
+std::string FtpCredentialAccount(std::string_view address, std::string_view user) {
+  std::string_view rest = TrimSpaces(address);
+  if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos)
+    rest.remove_prefix(scheme + 3);
+  if (const size_t folder = rest.find('/'); folder != std::string_view::npos)
+    rest = rest.substr(0, folder);
+  std::string_view host = rest;
+  int port = 21;
+  const size_t bracket = rest.rfind(']');
+  const size_t colon = rest.rfind(':');
+  // One colon (or one after a bracketed IPv6 address) starts the port.
+  if (colon != std::string_view::npos &&
+      (bracket != std::string_view::npos ? colon == bracket + 1 : rest.find(':') == colon)) {
+    const std::string_view digits = rest.substr(colon + 1);
+    int value = 0;
+    bool number = !digits.empty() && digits.size() <= 5;
+    for (const char c : digits) {
+      number = number && c >= '0' && c <= '9';
+      value = value * 10 + (c - '0');
+    }
+    if (number) {
+      host = rest.substr(0, colon);
+      port = value;
+    }
+  }
+  return CredentialAccount("ftp", host, port, user);
+}
+
+std::optional<std::string> CredentialStore::FindAccount(std::string_view setting,
+                                                        const CredentialKey& key) {
+  if (auto secret = Find(setting, key.account)) return secret;
+  if (!key.legacy_server) return std::nullopt;
+  return Find(setting, *key.legacy_server);
+}
 
 std::string MaskedPassword(std::string_view password) {
   return password.empty() ? std::string() : std::string(kMask);
@@ -151,28 +240,54 @@ std::optional<std::string> FileCredentialStore::Find(std::string_view setting,
   return std::nullopt;
 }
 
+std::string FileCredentialStore::location() const {
+  RegisterCredentialTexts();
+  return path_.empty() ? LookupString(kNoLocation) : path_;
+}
+
+std::string FileCredentialStore::problem() const {
+  return problem_.empty() ? FileErrorText(error_) : problem_;
+}
+
 bool FileCredentialStore::Store(const std::vector<Credential>& entries) {
   std::vector<Credential> stored;
-  if (!Load(stored)) {
-    error_ = EINVAL;
-    return false;
-  }
+  // A store that cannot be read is not replaced: the passwords in it would
+  // be lost.
+  if (!Load(stored)) return false;
   bool changed = false;
   for (const Credential& entry : entries) changed = Merge(stored, entry) || changed;
   if (!changed) return true;
   return Save(stored);
 }
 
-bool FileCredentialStore::Load(std::vector<Credential>& entries) const {
+bool FileCredentialStore::Load(std::vector<Credential>& entries) {
+  RegisterCredentialTexts();
   entries.clear();
-  if (path_.empty()) return false;
+  error_ = 0;
+  problem_.clear();
+  if (path_.empty()) {
+    error_ = ENOENT;
+    problem_ = LookupString(kNoConfigFolder);
+    return false;
+  }
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return !ec;
+  if (!fs::exists(path_, ec)) {
+    if (!ec) return true;
+    error_ = ec.value();
+    return false;
+  }
   // A store someone made readable to others is closed again before use.
   fs::permissions(path_, kOwnerFile, fs::perm_options::replace, ec);
   InputFile file;
-  if (!file.Open(path_, /*text_mode=*/false) || file.Size() > static_cast<int64_t>(kMaxBytes))
+  if (!file.Open(path_, /*text_mode=*/false)) {
+    error_ = file.error() != 0 ? file.error() : EIO;
     return false;
+  }
+  if (file.Size() > static_cast<int64_t>(kMaxBytes)) {
+    error_ = EFBIG;
+    problem_ = Message(kStoreTooLarge, {static_cast<int64_t>(kMaxBytes)});
+    return false;
+  }
   std::string line;
   while (file.ReadLine(line, kLineLimit)) {
     if (line.empty() || line[0] == '#') continue;
@@ -202,8 +317,10 @@ bool FileCredentialStore::PrepareLocation() {
 }
 
 bool FileCredentialStore::Save(const std::vector<Credential>& entries) {
+  problem_.clear();
   if (path_.empty()) {
     error_ = ENOENT;
+    problem_ = LookupString(kNoConfigFolder);
     return false;
   }
   return PrepareLocation() && WriteStoreFile(path_, entries, error_);

@@ -118,6 +118,14 @@ inline constexpr std::array<IntSetting, 6> kAutosamplerChannel{{
 }};
 
 inline constexpr IntSetting kAuthorizationUseWindows{"Authorization", "UseWindows", 0};
+// The permissions file when it is kept apart from the settings file (in a
+// folder of its own that only the administrator may change); relative names
+// are taken from the settings file's folder.
+inline constexpr TextSetting kAuthorizationPermissionsFile{"Authorization", "PermissionsFile", "",
+                                                           250};
+// Written once logins have been in force: from then on a missing
+// permissions file stops the program instead of opening every dialog.
+inline constexpr IntSetting kAuthorizationLoginsInForce{"Authorization", "LoginsInForce", 0};
 
 inline constexpr IntSetting kDdeResultSpareLines{"DDE", "ResultSpareLines", 10};
 inline constexpr IntSetting kDdeSpareLines{"DDE", "SpareLines", 20};

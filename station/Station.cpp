@@ -1,5 +1,8 @@
 #include "station/Station.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/Datalogger.h"
 #include "acquisition/DriverInitialization.h"
@@ -256,6 +259,7 @@ void Station::WireFtp() {
     // Method files from the site go where the method came from.
     const std::string& method = method_.current_control_file;
     ftp_.download_dir = method.empty() ? "." : FolderPart(method);
+    ftp_.download_rules = DownloadRulesNow();
     return ftp_.PostrunSend(ch, files);
   };
   postrun_.hooks.reload_method = [this] { ReloadDownloadedMethod(); };
@@ -282,35 +286,34 @@ void Station::WireFtp() {
 
 void Station::ReloadDownloadedMethod() {
   // The whole-file load reloads every channel's programs, events and
-  // components as well (a channel naming none gets empty tables).
+  // components as well (a channel naming none gets empty tables). The files
+  // that came down lost their commands on arrival; the local ones keep theirs.
   LoadMethod(method_.current_control_file, false);
-  if (settings_.Read(kFtpAllowDownloadedCommands) != 0) return;
-  const DroppedCommands dropped = DropDownloadedCommands(channels_, host_);
-  if (dropped.count == 0) return;
-  // The downloaded files lose the commands as well: the next load of this
-  // method (a restart, the next acquire, a queue row) would run them
-  // otherwise. Files of the method that did not come from the site stay.
-  const std::vector<std::string>& downloaded = ftp_.downloaded();
-  const auto came_down = [&downloaded](const std::string& path) {
-    for (const std::string& d : downloaded)
-      if (SameFile(d, path)) return true;
-    return false;
+}
+
+DownloadRules Station::DownloadRulesNow() const {
+  DownloadRules rules;
+  rules.allow_commands = settings_.Read(kFtpAllowDownloadedCommands) != 0;
+  const auto add = [&rules](const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(ToNativePath(folder), ec);
+    if (!ec) rules.folders.push_back(absolute.lexically_normal().string());
   };
+  // The installation, the method's folder, and every folder the local
+  // method already writes or reads its files in.
+  add(FolderPart(settings_.path()).empty() ? "." : FolderPart(settings_.path()));
+  add(ftp_.download_dir);
   const std::string data_dir = method_.overall.data_file_path.str();
-  bool control = false;
+  add(data_dir);
   for (int k = 0; k < kChannelCount; ++k) {
     const Channel& c = channels_[k];
-    const auto i = static_cast<size_t>(k);
-    control = control || dropped.postrun[i];
-    const std::string events = JoinPath(data_dir, c.event_file.str());
-    if (dropped.events[i] && !c.event_file.empty() && came_down(events))
-      WriteEventFile(c, events, host_);
-    const std::string components = JoinPath(data_dir, c.component_file.str());
-    if (dropped.alarms[i] && !c.component_file.empty() && came_down(components))
-      WriteComponentFile(components, c, false, host_);
+    for (const std::string& file : {c.component_file.str(), c.event_file.str(), c.temp_file.str(),
+                                    c.log_filename.str(), c.results_fixed_filename.str()})
+      if (IsAbsolutePath(ToNativePath(file))) add(FolderPart(file));
+    if (!c.ftp_receive_path.empty()) add(c.ftp_receive_path.str());
   }
-  if (control && came_down(method_.current_control_file))
-    SaveControlFile(method_ctx_, method_.current_control_file);
+  return rules;
 }
 
 void Station::WireQueue() {

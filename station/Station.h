@@ -186,6 +186,9 @@ class Station {
   void IntegrateUnderLoadedMethod();
   void WireFtp();
   void ReloadDownloadedMethod();
+  // What a method file from the site may hold, from the settings and the
+  // method loaded now.
+  DownloadRules DownloadRulesNow() const;
 
   StationOptions options_;
   Host& host_;

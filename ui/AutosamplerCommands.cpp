@@ -5,6 +5,7 @@
 
 #include "station/Station.h"
 #include "ui/AutosamplerWindow.h"
+#include "ui/DialogRegistry.h"
 #include "ui/MainWindow.h"
 
 namespace corv::ui {
@@ -16,9 +17,12 @@ QPointer<AutosamplerWindow>& WindowPointer() {
   return window;
 }
 
+// Null when the user may not open the window (the refusal was shown): every
+// way in (menu, key, tool bar, -a, remote control) comes through here.
 AutosamplerWindow* Open(MainWindow& window, Station& station) {
   QPointer<AutosamplerWindow>& open = WindowPointer();
   if (open != nullptr) return open;
+  if (!DialogAllowed(kAutosamplerWindowKey, &window)) return nullptr;
   // The window may outlive the menu item while the main window goes.
   QPointer<QAction> item = window.action(kAutosamplerCommand);
   if (item != nullptr) item->setCheckable(true);
@@ -46,6 +50,7 @@ bool RunAutosamplerCommand(MainWindow& window, Station& station, int id) {
 
 bool StartQueueInWindow(MainWindow& window, Station& station, const std::string& queue_file) {
   AutosamplerWindow* w = Open(window, station);
+  if (w == nullptr) return false;
   const bool started = station.queue().BeginFromCommandLine(queue_file, w->LoadFile(queue_file));
   w->ReadControlsFromQueue();
   w->Refresh();

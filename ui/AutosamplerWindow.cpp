@@ -514,7 +514,7 @@ void AutosamplerWindow::Save() {
 void AutosamplerWindow::EditAll() {
   if (station_.queue().running()) return;
   QueueGridDialog grid(station_, this);
-  ExecDialog(&grid, "AutoGrid");
+  ExecDialog(&grid, "AutoRun");
   Refresh();
 }
 

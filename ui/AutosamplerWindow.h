@@ -4,7 +4,7 @@
 // the row commands (Add, Add multiple, Edit, Delete, Clear, Move, Load,
 // Save, Edit all, Print) and Close, which takes the autosampler port. The
 // entry dialog "Control file" (key "AutoEdit") edits one row's method; the
-// grid editor "Autosampler queue" edits chosen values of every row's
+// grid editor "Autosampler queue" ("AutoRun") edits chosen values of every row's
 // method at once, with Fill ("AutoFill"), Add copies ("AutoCopies") and
 // Edit format ("AutoFormat").
 

@@ -126,16 +126,20 @@ std::string ControlTooltip(std::string_view key, unsigned control, int index, bo
   return FormatText("%s%u=%s", {key, int64_t{control}, text});
 }
 
+bool DialogAllowed(std::string_view key, QWidget* parent) {
+  const DialogRegistryOptions& options = RegistryOptions();
+  if (!options.allowed || options.allowed(key)) return true;
+  const std::string text = LookupString("", text::kAccessDenied);
+  if (options.show_denied)
+    options.show_denied(text);
+  else
+    QMessageBox::warning(parent, Q(LookupString(text::kProgramName)), Q(text));
+  return false;
+}
+
 bool RegisterDialog(QDialog* dialog, std::string_view key) {
   const DialogRegistryOptions& options = RegistryOptions();
-  if (options.allowed && !options.allowed(key)) {
-    const std::string text = LookupString("", text::kAccessDenied);
-    if (options.show_denied)
-      options.show_denied(text);
-    else
-      QMessageBox::warning(dialog->parentWidget(), Q(LookupString(text::kProgramName)), Q(text));
-    return false;
-  }
+  if (!DialogAllowed(key, dialog->parentWidget())) return false;
   auto& entries = Entries();
   std::erase_if(entries, [](const Entry& e) { return e.dialog.isNull(); });
   entries.push_back({dialog, std::string(key)});

@@ -37,6 +37,11 @@ struct DialogRegistryOptions {
 
 DialogRegistryOptions& RegistryOptions();
 
+// Whether the logged-in user may open the dialog `key`; when not, the
+// refusal has been shown (over `parent`). For windows that must not even be
+// built when denied.
+bool DialogAllowed(std::string_view key, QWidget* parent);
+
 // Registers `dialog` under `key`. False when access is denied: the refusal
 // has been shown and the dialog must close as if cancelled.
 bool RegisterDialog(QDialog* dialog, std::string_view key);

@@ -44,7 +44,8 @@ DatabaseLocation Location(const CliArgs& args, std::ostream& err,
   if (const auto conninfo = args.Option("postgres")) {
     FileCredentialStore store(FileCredentialStore::DefaultPath());
     where.conninfo = *conninfo;
-    where.password = store.Find(kDatabasePasswordSetting, DatabaseServer(*conninfo)).value_or("");
+    where.password =
+        store.FindAccount(kDatabasePasswordSetting, DatabaseCredentialKey(*conninfo)).value_or("");
   }
   return where;
 }
@@ -162,11 +163,10 @@ int Password(const CliArgs& args, std::ostream& out, std::ostream& err) {
     throw UsageError{"password needs --postgres or [Database] Connection"};
   const std::string secret = ReadSecretLine(err);
   FileCredentialStore store(FileCredentialStore::DefaultPath());
-  if (store.path().empty() || !store.Store({{std::string(kDatabasePasswordSetting),
-                                             DatabaseServer(where.conninfo), secret}})) {
+  if (!store.Store({{std::string(kDatabasePasswordSetting),
+                     DatabaseCredentialKey(where.conninfo).account, secret}})) {
     err << "corvantile-cli db: "
-        << Message(msg::kPasswordNotFiled, {store.location(), FileErrorText(store.error())})
-        << "\n";
+        << Message(msg::kPasswordNotFiled, {store.location(), store.problem()}) << "\n";
     return 1;
   }
   out << Message(secret.empty() ? msg::kPasswordRemoved : msg::kPasswordFiled, {where.Name()})

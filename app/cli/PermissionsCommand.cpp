@@ -111,7 +111,7 @@ int Check(const CliArgs& args, std::ostream& out, std::ostream& err) {
   const SettingsFile settings(settings_path);
   HeadlessHost host(&err);
   host.set_unattended(true);
-  const std::string path = PermissionsFilePath(settings_path);
+  const std::string path = PermissionsFilePath(settings_path, &settings);
   const PermissionsFile file = ReadPermissionsFile(path, host);
   const bool use_windows = settings.Read(settings::kAuthorizationUseWindows) == 1;
   if (args.json)
@@ -180,7 +180,9 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.Option("dir")) throw UsageError{"--file and --dir exclude each other"};
     path = *file;
   } else {
-    path = PermissionsFilePath(InstallationSettings(args));
+    const std::string settings_path = InstallationSettings(args);
+    const SettingsFile settings(settings_path);
+    path = PermissionsFilePath(settings_path, &settings);
   }
   HeadlessHost host(&err);
   host.set_unattended(true);
@@ -216,11 +218,10 @@ int Passwd(const CliArgs& args, std::ostream& out, std::ostream& err) {
   if (added) user = &file.users.emplace_back(PermittedUser{name, {}, {}});
   user->password = *field;
   if (deny) user->denied = *deny;
-  // The reader takes a user line up to its limit only: a longer one would
-  // lose the end of the denied list, opening what it denies.
+  // The reader refuses a longer line, and with it the whole file.
   if (Utf16Length(UserLine(*user)) > kUserLineMax) {
     err << "corvantile-cli passwd: the line of " << user->name << " would be longer than "
-        << kUserLineMax << " characters (its denied list is cut there on reading)\n";
+        << kUserLineMax << " characters, more than the file may hold\n";
     return 1;
   }
   OutputFile output;

@@ -20,6 +20,8 @@
 #include "delivery/ResultsDatabase.h"
 #include "delivery/SqlEngine.h"
 #include "tests/app/GaussianRun.h"
+#include "method/CredentialStore.h"
+#include "method/SettingsFile.h"
 #include "tests/app/RunCli.h"
 #include "tests/delivery/FtpTestServer.h"
 #include "tests/delivery/ResultsFixture.h"
@@ -342,6 +344,46 @@ TEST(DatabaseCommandTest, TwoProgramsImportingAtOnceGiveDistinctIds) {
   EXPECT_EQ(*ids.rbegin(), 100);
 }
 
+// `db password` for another database, or another user, on the results
+// database's host files its own password beside the results database's.
+TEST(DatabaseCommandTest, PasswordsAreFiledPerDatabaseAndUser) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+  const std::string environment = "XDG_CONFIG_HOME=" + dir.File("config");
+  struct Case {
+    const char* conninfo;
+    const char* password;
+  } cases[] = {
+      {"host=db.example dbname=results user=lab", "results-pw"},
+      {"host=db.example dbname=other user=lab", "other-pw"},
+      {"host=db.example dbname=results user=admin", "admin-pw"},
+      {"host=db.example port=5433 dbname=results user=lab", "port-pw"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFileBytes(dir.File("pw.txt"), std::string(c.password) + "\n");
+    int status = -1;
+    const std::string text = RunCli("db password --dir " + dir.path() + " --postgres '" +
+                                        c.conninfo + "' <" + dir.File("pw.txt"),
+                                    status, environment);
+    EXPECT_EQ(status, 0) << text;
+  }
+  // Then settings that name the first one find its own password.
+  test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                       std::string("[Database]\r\nConnection=") + cases[0].conninfo + "\r\n");
+  FileCredentialStore store(dir.File("config/corvantile/credentials"));
+  for (const Case& c : cases)
+    EXPECT_EQ(store.FindAccount(kDatabasePasswordSetting, DatabaseCredentialKey(c.conninfo)),
+              c.password)
+        << c.conninfo;
+  const SettingsFile settings(dir.File("MELDRIX.INI"));
+  EXPECT_EQ(ResultsDatabaseLocation(settings, &store).password, "results-pw");
+  // A store of older installations, filed by host alone, still serves.
+  test::WriteFileBytes(dir.File("config/corvantile/credentials"),
+                       std::string(kDatabasePasswordSetting) + "\tdb.example\told-pw\n");
+  FileCredentialStore old_store(dir.File("config/corvantile/credentials"));
+  EXPECT_EQ(ResultsDatabaseLocation(settings, &old_store).password, "old-pw");
+}
+
 TEST(DatabaseCommandTest, ServerTablesAreMadeByInitWithThePasswordFromTheStore) {
   test::PostgresCluster cluster;
   ASSERT_TRUE(cluster.started()) << cluster.error();
@@ -363,7 +405,8 @@ TEST(DatabaseCommandTest, ServerTablesAreMadeByInitWithThePasswordFromTheStore) 
   EXPECT_EQ(status, 0) << text;
   EXPECT_EQ(text, "Password for 127.0.0.1/postgres filed\n");
   const std::string store = test::ReadFileBytes(dir.File("config/corvantile/credentials"));
-  EXPECT_NE(store.find(std::string(kDatabasePasswordSetting) + "\t127.0.0.1\t"), std::string::npos)
+  EXPECT_NE(store.find(std::string(kDatabasePasswordSetting) + "\tpostgresql://"),
+            std::string::npos)
       << store;
   text = RunCli("db init " + where, status, environment);
   EXPECT_EQ(status, 0) << text;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/app/GaussianRun.h"
+#include "tests/app/RunCli.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
 
@@ -40,6 +41,24 @@ TEST(MethodByPathTest, RelativeNamesComeFromTheMethodsFolder) {
     EXPECT_EQ(out.find("notice"), std::string::npos) << c.arguments << "\n" << out;
     EXPECT_NE(out.find(c.shows), std::string::npos) << c.arguments << "\n" << out;
   }
+}
+
+// A method saved where the credential store cannot be used is refused, with
+// the store's problem and a non-zero exit; the passwords are never dropped.
+TEST(MethodByPathTest, SaveWithoutAUsableCredentialStoreFails) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+  test::WriteFileBytes(dir.File("IN.CON"),
+                       "<TYPE>=CONTROL\r\n<EMAIL SERVER>=mail.example\r\n"
+                       "<EMAIL PASSWORD>=mail-pw\r\n");
+  int status = -1;
+  const std::string text =
+      test::RunCli("method IN.CON --save OUT.CON --settings " + dir.File("MELDRIX.INI"), status,
+                   "-u HOME -u XDG_CONFIG_HOME -C " + dir.path());
+  EXPECT_NE(status, 0) << text;
+  EXPECT_NE(text.find("neither XDG_CONFIG_HOME nor HOME is set"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Invalid argument"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.CON")));
 }
 
 }  // namespace

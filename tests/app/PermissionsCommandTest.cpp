@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "delivery/PasswordHash.h"
 #include "delivery/PermissionsFile.h"
-#include "platform/HeadlessHost.h"
 #include "delivery/UserLogins.h"
+#include "platform/HeadlessHost.h"
 #include "tests/app/GaussianRun.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/support/TempDir.h"
@@ -48,6 +50,89 @@ class PermissionsCommandTest : public ::testing::Test {
   std::string run;
   const std::string me = ProcessLoginName();
 };
+
+// A user line past 254 characters is read whole ("Overall" at its end still
+// denies); one past what any line of the file may hold makes the file
+// unreadable, never a shorter denied list.
+TEST_F(PermissionsCommandTest, LongUserLinesAreReadWholeOrRefused) {
+  const std::string hash(120, 'h');
+  const std::string denied = std::string(300, 'X') + ";Overall";
+  WritePermissions(me + "," + hash + "," + denied + "\r\n");
+  int status = -1;
+  std::string out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\t" + denied + "\n"), std::string::npos) << out;
+  HeadlessHost host;
+  UserLogins logins;
+  ASSERT_TRUE(logins.Login(
+      {.settings_path = dir.File("MELDRIX.INI"), .process_user = me, .always_process_user = true},
+      host));
+  EXPECT_FALSE(logins.dialog_allowed("Overall"));
+
+  struct Case {
+    const char* name;
+    std::string users;
+    const char* problem;
+  } cases[] = {
+      {"line too long", "anna,pw,\r\n" + me + "," + std::string(2100, 'p') + ",Overall\r\n",
+       "user line 2 is longer than 2048 characters"},
+      {"denied list too long", me + ",pw," + std::string(1100, 'D') + "\r\n",
+       "the denied list of user line 1 is longer than 1023 characters"},
+  };
+  for (const Case& c : cases) {
+    WritePermissions(c.users);
+    out = RunCli("permissions check --dir " + dir.path(), status);
+    EXPECT_EQ(status, 1) << c.name << out;
+    EXPECT_NE(out.find(c.problem), std::string::npos) << c.name << out;
+    EXPECT_EQ(out.find("Overall"), std::string::npos) << c.name << out;
+    Info(status);
+    EXPECT_NE(status, 0) << c.name;
+  }
+}
+
+// Once an installation has had logins, a permissions file renamed away or
+// a link to a share that is not mounted stops the program; a file named in
+// the settings ([Authorization] PermissionsFile, in a folder of its own) is
+// the one used, and must be there.
+TEST_F(PermissionsCommandTest, AMissingPermissionsFileStopsAnInstallationThatHadLogins) {
+  int status = -1;
+  WritePermissions(me + ",pw,Overall\r\n");
+  Info(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("LoginsInForce=1"),
+            std::string::npos);
+  std::filesystem::rename(permissions(), dir.File("renamed"));
+  std::string out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("it is missing, but logins are in force"), std::string::npos) << out;
+
+  // A fresh installation whose file is a link to an unmounted share.
+  test::WriteFileBytes(dir.File("MELDRIX.INI"), "");
+  ASSERT_EQ(::symlink("/nonexistent-share/Corvantile.Permissions", permissions().c_str()), 0);
+  out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("a link to /nonexistent-share/Corvantile.Permissions"), std::string::npos)
+      << out;
+  out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 1) << out;
+
+  // The administrator's own folder, named in the settings.
+  std::filesystem::remove(permissions());
+  const std::string admin = dir.File("admin/Corvantile.Permissions");
+  test::WriteFileBytes(dir.File("MELDRIX.INI"),
+                       "[Authorization]\r\nPermissionsFile=" + admin + "\r\n");
+  out = Info(status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find(admin), std::string::npos) << out;
+  std::filesystem::create_directories(dir.File("admin"));
+  test::WriteFileBytes(admin, "<TYPE>=PERMISSIONS\r\n" + me + ",pw,Overall\r\n");
+  ::chmod(admin.c_str(), 0600);
+  Info(status);
+  EXPECT_EQ(status, 0);
+  out = RunCli("permissions check --dir " + dir.path(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("file: " + admin), std::string::npos) << out;
+}
 
 TEST_F(PermissionsCommandTest, TheProcessUserWorksWithoutAPasswordAndIsTheOperator) {
   ASSERT_FALSE(me.empty());
@@ -119,8 +204,8 @@ TEST_F(PermissionsCommandTest, HashThenCheck) {
 TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
   int status = -1;
   // A new file: the first user, readable by the program's login.
-  std::string out = RunCli("passwd --dir " + dir.path() + " anna --deny 'Overall;Email'", status,
-                           "first pw");
+  std::string out =
+      RunCli("passwd --dir " + dir.path() + " anna --deny 'Overall;Email'", status, "first pw");
   ASSERT_EQ(status, 0) << out;
   out = RunCli("passwd --dir " + dir.path() + " bob", status, "bobs pw");
   ASSERT_EQ(status, 0) << out;
@@ -148,11 +233,12 @@ TEST_F(PermissionsCommandTest, PasswdAddsAndChangesUsersWithHashedPasswords) {
     RunCli("passwd --dir " + dir.path() + " " + bad, status, "pw");
     EXPECT_EQ(status, 2) << bad;
   }
-  // A denied list the reader would cut, and a file holding more than its
-  // user list, are refused rather than written in part.
-  out = RunCli("passwd --dir " + dir.path() + " bob --deny " + std::string(200, 'K'), status, "pw");
-  EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("longer than 254"), std::string::npos) << out;
+  // A long denied list is written whole and reads back whole; a file
+  // holding more than its user list is refused rather than written in part.
+  const std::string long_list = std::string(400, 'K') + ";Overall";
+  out = RunCli("passwd --dir " + dir.path() + " bob --deny '" + long_list + "'", status, "pw");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadPermissionsFile(permissions(), host).users.at(1).denied, long_list);
   const std::string kept = test::ReadFileBytes(permissions());
   test::WriteFileBytes(permissions(), kept + "\r\n# disabled\r\neve,x,\r\n");
   out = RunCli("passwd --dir " + dir.path() + " bob", status, "pw");

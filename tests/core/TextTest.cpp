@@ -17,7 +17,10 @@ TEST(TextTest, CutsByUtf16UnitsWithoutSplitting) {
       {"two-byte chars count one unit", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},
       {"surrogate pair not split", "a\xF0\x9F\x98\x80", 2, "a"},
       {"surrogate pair fits", "a\xF0\x9F\x98\x80", 3, "a\xF0\x9F\x98\x80"},
-      {"invalid byte is one unit", "a\xFF" "b", 2, "a\xFF"},
+      {"invalid byte is one unit",
+       "a\xFF"
+       "b",
+       2, "a\xFF"},
   };
   for (const Case& c : cases) EXPECT_EQ(CutToUtf16Units(c.text, c.units), c.expected) << c.name;
   EXPECT_EQ(Utf16Length("a\xF0\x9F\x98\x80\xC3\xA9"), 4u);
@@ -46,6 +49,26 @@ TEST(TextTest, KeySumsAndCase) {
   EXPECT_TRUE(EqualsNoCase("Polling", "POLLING"));
   EXPECT_FALSE(EqualsNoCase("Polling", "Pollin"));
   EXPECT_EQ(SanitizeUtf8("a\xFFz"), "a\xEF\xBF\xBDz");
+}
+
+TEST(TextTest, VisibleControlCharsLeavesNothingATerminalWouldObey) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text stays", "550 User unknown", "550 User unknown"},
+      {"escape sequence", "550 \x1B[2J\x1B[HEmail sent", "550 \\x1B[2J\\x1B[HEmail sent"},
+      {"line breaks and tab", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
+      {"DEL", "a\x7F", "a\\x7F"},
+      {"C1 control (8-bit CSI)",
+       "a\xC2\x9B"
+       "2J",
+       "a\\u009B2J"},
+      {"other non-ASCII stays", "\xC3\xA9\xC2\xA0\xE4\xB8\xAD", "\xC3\xA9\xC2\xA0\xE4\xB8\xAD"},
+      {"invalid UTF-8", "a\xFF", "a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleControlChars(c.text), c.shown) << c.name;
 }
 
 }  // namespace

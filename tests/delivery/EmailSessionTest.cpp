@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "platform/HeadlessHost.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/support/TempDir.h"
@@ -197,6 +198,26 @@ TEST(EmailSession, RefusedRecipientGivesTheClientErrorAndTheServerReply) {
   const std::vector<std::string> traces = Traces(host);
   EXPECT_THAT(traces, testing::Contains("Extended error message: " + reply));
   EXPECT_THAT(traces, testing::Contains("Error message: " + session.last_error()));
+}
+
+// A refusal carrying terminal escapes (clear the screen, then a fake success
+// line) reaches the error text, the trace and the notice with them visible.
+TEST(EmailSession, RefusalWithEscapeSequencesIsShownVisibly) {
+  SmtpPeer peer({.refuse = {"nobody@corvantile.test"},
+                 .refuse_text = "\x1B[2J\x1B[H\rEmail sent successfully\x1B]0;x\x07"});
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  HeadlessHost host;
+  EmailSession session(host);
+  MailSettings account = AccountFor(peer, MailSecurity::None);
+  account.send_to = "nobody@corvantile.test";
+  ASSERT_TRUE(session.Start(account));
+  EXPECT_FALSE(session.Send("Corvantile"));
+  EXPECT_THAT(session.last_error(),
+              HasSubstr("550 \\x1B[2J\\x1B[H\\x0DEmail sent successfully\\x1B]0;x\\x07"));
+  std::vector<std::string> shown = Traces(host);
+  shown.push_back(session.last_error());
+  for (const std::string& text : shown)
+    for (const char c : text) EXPECT_FALSE(IsControlChar(c)) << text;
 }
 
 // The trace of one message, step by step, and never the password.

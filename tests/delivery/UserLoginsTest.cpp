@@ -174,15 +174,16 @@ TEST_F(UserLoginsTest, UserLineFields) {
   EXPECT_TRUE(ParseUserLine(std::string(99, 'n') + ",pw"));
 }
 
-TEST_F(UserLoginsTest, ALongLineIsCutAndNeverBecomesTwo) {
-  // The denied list runs past 254 characters: the cut keeps the keys in the
-  // first 254, and the rest of the line is not read as a user.
-  const std::string tail = std::string(300, 'x') + ",pw,\r\n";
-  WritePermissions("<TYPE>=PERMISSIONS\r\nann,pw,Overall;" + tail + "xxx,pw,\r\n");
+TEST_F(UserLoginsTest, ALongLineIsReadWholeAndNeverBecomesTwo) {
+  // The denied list runs past 254 characters: it is read whole (the key at
+  // its end still denies), and no part of the line is read as a user.
+  const std::string tail = std::string(300, 'x') + ",pw,";
+  WritePermissions("<TYPE>=PERMISSIONS\r\nann,pw,Overall;" + tail + "Email\r\nxxx,pw,\r\n");
   ASSERT_TRUE(LogIn("ann", "pw"));
   ASSERT_EQ(logins.users().size(), 2u);
-  EXPECT_EQ(logins.users()[0].denied.size(), 254u - 7u);
+  EXPECT_EQ(logins.users()[0].denied, "Overall;" + tail + "Email");
   EXPECT_FALSE(logins.dialog_allowed("Overall"));
+  EXPECT_FALSE(logins.dialog_allowed("Email"));
 }
 
 TEST_F(UserLoginsTest, AFileOfTheWrongKindRecognisesNobody) {

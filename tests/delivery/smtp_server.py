@@ -109,6 +109,8 @@ class Handler:
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse:
+            if self.args.refuse_text:
+                return "550 " + self.args.refuse_text
             return f"550 5.1.1 <{address}>: Recipient address rejected: User unknown"
         envelope.rcpt_tos.append(address)
         return "250 OK"
@@ -154,6 +156,7 @@ async def main():
     p.add_argument("--password", default="secret")
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--require-auth", action="store_true")
+    p.add_argument("--refuse-text", default="")
     args = p.parse_args()
 
     handler = Handler(args)

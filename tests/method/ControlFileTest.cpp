@@ -197,10 +197,93 @@ TEST_F(ControlFileTest, FileFormOfValues) {
   // Channel blocks, then the print keys, then the report settings, then colours.
   EXPECT_LT(bytes.find("<CHANNEL 6 REVERSE POLARITY>"), bytes.find("<PRINT CHANNEL>"));
   EXPECT_LT(bytes.find("<CHANNEL 6 PRINT MULTI CHANNEL>"), bytes.find("<CHANNEL 1 PRINT COPIES>"));
-  // The passwords are filed under their key and server.
-  EXPECT_EQ(m.credentials.Find("EMAIL PASSWORD", "mail.example"), "s3cret,with=odd<chars>");
-  EXPECT_EQ(m.credentials.Find("CHANNEL 4 POSTRUN FTP PASSWORD", "ftp3.example"), "ftp-pass");
+  // The passwords are filed under their key and account.
+  EXPECT_EQ(m.credentials.Find("EMAIL PASSWORD", "smtp://lab@mail.example:587"),
+            "s3cret,with=odd<chars>");
+  EXPECT_EQ(m.credentials.Find("CHANNEL 4 POSTRUN FTP PASSWORD", "ftp://@ftp3.example:21"),
+            "ftp-pass");
   EXPECT_EQ(m.credentials.entries().size(), 2u);
+}
+
+// Two methods that log in to one site (and one mail server) as different
+// users each keep their own password in the one store file; a store written
+// when passwords were filed by server alone still gives its password.
+TEST_F(ControlFileTest, PasswordsAreFiledPerAccountAndOldServerEntriesStillFound) {
+  const std::string store_path = dir_.File("config/credentials");
+  FileCredentialStore store(store_path);
+  const auto method_of = [](const std::string& user, const std::string& password, int port) {
+    return ControlText({"<EMAIL SERVER>=mail.example", "<EMAIL USERNAME>=" + user,
+                        "<EMAIL PASSWORD>=" + password, "<EMAIL PORT>=" + std::to_string(port),
+                        "<CHANNEL 1 POSTRUN FTP ADDRESS>=ftp.example:2121",
+                        "<CHANNEL 1 POSTRUN FTP USERNAME>=" + user,
+                        "<CHANNEL 1 POSTRUN FTP PASSWORD>=" + password});
+  };
+  struct Account {
+    const char* user;
+    const char* password;
+    int port;
+  };
+  const Account accounts[] = {
+      {"anna", "anna-pw", 587}, {"bob", "bob-pw", 587}, {"anna", "anna-465", 465}};
+  for (const Account& a : accounts) {
+    const std::string name = dir_.File(std::string(a.user) + std::to_string(a.port));
+    WriteFileBytes(name + ".IN", method_of(a.user, a.password, a.port));
+    Method m(Program(), &store);
+    ASSERT_TRUE(LoadControlFile(m.ctx, name + ".IN"));
+    ASSERT_TRUE(SaveControlFile(m.ctx, name + ".CON"));
+  }
+  for (const Account& a : accounts) {
+    const std::string name = dir_.File(std::string(a.user) + std::to_string(a.port));
+    ASSERT_EQ(ReadFileBytes(name + ".CON").find(a.password), std::string::npos);
+    FileCredentialStore reopened(store_path);
+    Method m(Program(), &reopened);
+    ASSERT_TRUE(LoadControlFile(m.ctx, name + ".CON"));
+    EXPECT_EQ(m.method.overall.email_password.str(), a.password) << a.user << a.port;
+    // Anna's FTP account is one account: her last save filed its password.
+    EXPECT_EQ(m.channels[0].ftp_password.str(),
+              std::string(a.user) == "anna" ? "anna-465" : a.password)
+        << a.user;
+  }
+
+  // An older store: filed under the server as the method names it.
+  WriteFileBytes(store_path,
+                 "EMAIL PASSWORD\tmail.example\told-mail\n"
+                 "CHANNEL 1 POSTRUN FTP PASSWORD\tftp.example:2121\told-ftp\n");
+  FileCredentialStore old_store(store_path);
+  Method m(Program(), &old_store);
+  ASSERT_TRUE(LoadControlFile(m.ctx, dir_.File("anna587.CON")));
+  EXPECT_EQ(m.method.overall.email_password.str(), "old-mail");
+  EXPECT_EQ(m.channels[0].ftp_password.str(), "old-ftp");
+}
+
+// A store that cannot be used (no configuration folder, a file that is no
+// store) refuses the save: the method is not written without its
+// passwords, an older file stays, and the notice says which store and why.
+TEST_F(ControlFileTest, AnUnusableStoreRefusesTheSave) {
+  WriteFileBytes(dir_.File("too-large"), std::string(FileCredentialStore::kMaxBytes + 1, 'x'));
+  struct Case {
+    const char* name;
+    std::string store;
+    const char* why;
+  } cases[] = {
+      {"no configuration folder", "", "neither XDG_CONFIG_HOME nor HOME is set"},
+      {"no store file", dir_.File("too-large"), "no credential store"},
+  };
+  for (const Case& c : cases) {
+    FileCredentialStore store(c.store);
+    Method m(Program(), &store);
+    m.method.overall.email_server = "mail.example";
+    m.method.overall.email_password = "secret";
+    const std::string path = dir_.File("kept.con");
+    WriteFileBytes(path, "older method");
+    EXPECT_FALSE(SaveControlFile(m.ctx, path)) << c.name;
+    EXPECT_EQ(ReadFileBytes(path), "older method") << c.name;
+    const std::vector<std::string> messages = m.host.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.name;
+    EXPECT_NE(messages[0].find(path + " was not saved"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.why), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(store.location()), std::string::npos) << messages[0];
+  }
 }
 
 TEST_F(ControlFileTest, EveryChannelIsWrittenWithChannelOnesRate) {

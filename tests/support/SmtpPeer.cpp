@@ -46,12 +46,18 @@ std::string Base64Decode(const std::string& text) {
   int count = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;
     bits = (bits << 6) | static_cast<uint32_t>(v);
     if ((count += 6) >= 8) {
       count -= 8;
@@ -95,26 +101,36 @@ SmtpPeer::~SmtpPeer() {
 }
 
 bool SmtpPeer::MakeCertificate() {
-  const int rc = RunQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                             "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                             dir_.File("key.pem"), "-out", cert_path(), "-days", "2", "-subj",
-                             "/CN=localhost", "-addext",
-                             "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+  const int rc =
+      RunQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir_.File("key.pem"), "-out",
+                  cert_path(), "-days", "2", "-subj", "/CN=localhost", "-addext",
+                  "subjectAltName=IP:127.0.0.1,DNS:localhost"});
   if (rc != 0) error_ = "openssl could not make the test certificate";
   return rc == 0;
 }
 
 bool SmtpPeer::Start() {
-  std::vector<std::string> argv = {"/usr/bin/python3", CORV_SMTP_PEER_SCRIPT,
-                                   "--out",            dir_.File("out"),
-                                   "--tls",            options_.tls,
-                                   "--cert",           cert_path(),
-                                   "--key",            dir_.File("key.pem"),
-                                   "--mechanisms",     options_.mechanisms,
-                                   "--user",           options_.user,
-                                   "--password",       options_.password};
+  std::vector<std::string> argv = {"/usr/bin/python3",
+                                   CORV_SMTP_PEER_SCRIPT,
+                                   "--out",
+                                   dir_.File("out"),
+                                   "--tls",
+                                   options_.tls,
+                                   "--cert",
+                                   cert_path(),
+                                   "--key",
+                                   dir_.File("key.pem"),
+                                   "--mechanisms",
+                                   options_.mechanisms,
+                                   "--user",
+                                   options_.user,
+                                   "--password",
+                                   options_.password};
   for (const std::string& r : options_.refuse) argv.insert(argv.end(), {"--refuse", r});
   if (options_.require_auth) argv.push_back("--require-auth");
+  if (!options_.refuse_text.empty())
+    argv.insert(argv.end(), {"--refuse-text", options_.refuse_text});
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     error_ = "no pipes for the SMTP server";
@@ -147,8 +163,7 @@ std::vector<ReceivedMail> SmtpPeer::Messages(size_t count, int timeout_ms) const
   std::vector<ReceivedMail> mails;
   for (;;) {
     mails.clear();
-    for (int n = 1; std::filesystem::exists(dir_.File("out/" + std::to_string(n) + ".info"));
-         ++n) {
+    for (int n = 1; std::filesystem::exists(dir_.File("out/" + std::to_string(n) + ".info")); ++n) {
       ReceivedMail mail;
       mail.message = ReadFileBytes(dir_.File("out/" + std::to_string(n) + ".eml"));
       std::istringstream info(ReadFileBytes(dir_.File("out/" + std::to_string(n) + ".info")));

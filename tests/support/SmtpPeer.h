@@ -18,6 +18,7 @@ struct SmtpPeerOptions {
   std::string tls = "none";  // "none", "ssl" (from the first byte), "starttls"
   std::string mechanisms = "LOGIN,PLAIN,CRAM-MD5,DIGEST-MD5";
   std::vector<std::string> refuse;  // recipients answered with 550
+  std::string refuse_text;          // the text after "550 " (empty: the usual one)
   bool require_auth = false;
   std::string user = "lab";
   std::string password = "secret";

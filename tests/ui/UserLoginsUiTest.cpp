@@ -20,6 +20,8 @@
 #include "delivery/UserLogins.h"
 #include "tests/support/ProgramOutput.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/AutosamplerCommands.h"
+#include "ui/AutosamplerWindow.h"
 #include "ui/DialogRegistry.h"
 #include "ui/LoginDialog.h"
 #include "ui/SettingsCommands.h"
@@ -67,6 +69,62 @@ TEST(UserLoginsUiTest, TheLoggedInUserIsTheOperatorAndIsKeptOutOfDeniedDialogs) 
   EXPECT_EQ(f.questions[0].text, "Access denied");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   for (const auto& [dialog, key] : RegisteredDialogs()) EXPECT_NE(key, "Overall");
+}
+
+// The open Autosampler windows (the class has no meta-object of its own, so
+// they are told apart from other dialogs by their type).
+std::vector<AutosamplerWindow*> AutosamplerWindows(QWidget& window) {
+  std::vector<AutosamplerWindow*> out;
+  for (QDialog* d : window.findChildren<QDialog*>())
+    if (auto* w = dynamic_cast<AutosamplerWindow*>(d)) out.push_back(w);
+  return out;
+}
+
+// A user denied the Autosampler window gets the refusal and no window by
+// the command (menu, key, tool bar and remote control all run it) or by the
+// command-line queue start.
+TEST(UserLoginsUiTest, TheAutosamplerWindowAndItsGridEditorCanBeDenied) {
+  DesktopFixture f;
+  WritePermissions(f, "anna,bench,Autosampler\r\n");
+  AnswerLogin("anna", "bench");
+  ASSERT_TRUE(f.program->Start());
+  MainWindow& window = *f.program->window();
+  f.questions.clear();
+  window.RunCommand(kAutosamplerCommand, Qt::NoModifier);
+  ASSERT_EQ(f.questions.size(), 1u);
+  EXPECT_EQ(f.questions[0].text, "Access denied");
+  EXPECT_TRUE(AutosamplerWindows(window).empty());
+  corv::test::WriteFileBytes(f.dir.File("Q.TXT"), "");
+  EXPECT_FALSE(StartQueueInWindow(window, f.program->station(), f.dir.File("Q.TXT")));
+  EXPECT_TRUE(AutosamplerWindows(window).empty());
+  for (const auto& [dialog, key] : RegisteredDialogs()) EXPECT_NE(key, "Autosampler");
+}
+
+// The grid editor has its key in the denied lists: "AutoRun".
+TEST(UserLoginsUiTest, TheGridEditorCanBeDenied) {
+  DesktopFixture f;
+  WritePermissions(f, "bob,bench,AutoRun\r\n");
+  AnswerLogin("bob", "bench");
+  ASSERT_TRUE(f.program->Start());
+  MainWindow& window = *f.program->window();
+  window.RunCommand(kAutosamplerCommand, Qt::NoModifier);
+  const std::vector<AutosamplerWindow*> open = AutosamplerWindows(window);
+  ASSERT_EQ(open.size(), 1u);
+  f.questions.clear();
+  // Were the editor let open, it would wait for a person: close it, so the
+  // test fails instead.
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  open[0]->EditAll();
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(f.questions.size(), 1u);
+  EXPECT_EQ(f.questions[0].text, "Access denied");
+  open[0]->close();
 }
 
 TEST(UserLoginsUiTest, AnUnknownUserOrAWrongPasswordEndsTheStartUp) {
