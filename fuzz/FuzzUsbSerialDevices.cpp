@@ -18,6 +18,8 @@ namespace {
 const fs::path& Root() {
   static const fs::path root = [] {
     fs::path r = fs::temp_directory_path() / ("fuzz-sysfs-" + std::to_string(::getpid()));
+    // A tree left by an earlier process of the same number is made anew.
+    fs::remove_all(r);
     fs::create_directories(r / "devices" / "usb1" / "1-1" / "1-1:1.0" / "tty");
     fs::create_directories(r / "class" / "tty" / "ttyACM0");
     fs::create_directory_symlink(r / "devices" / "usb1" / "1-1" / "1-1:1.0" / "tty",
