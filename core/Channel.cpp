@@ -14,8 +14,12 @@ namespace {
 int64_t g_allocation_limit = int64_t{1} << 28;
 }  // namespace
 
-int64_t SampleAllocationLimit() { return g_allocation_limit; }
-void SetSampleAllocationLimit(int64_t samples) { g_allocation_limit = samples; }
+int64_t SampleAllocationLimit() {
+  return g_allocation_limit;
+}
+void SetSampleAllocationLimit(int64_t samples) {
+  g_allocation_limit = samples;
+}
 
 void InitializeChannel(Channel& channel, int index, const std::string& logged_in_user) {
   channel = Channel{};
@@ -36,7 +40,29 @@ void FreeSampleBuffer(Channel& channel) {
   channel.peak_results.Clear();
 }
 
-ChannelTable::ChannelTable() { Reset(); }
+void CopyRunDescription(const Channel& from, Channel& to) {
+  to.lab_name = from.lab_name;
+  to.client = from.client;
+  to.client_id = from.client_id;
+  to.collection_date = from.collection_date;
+  to.holding_time = from.holding_time;
+  to.method = from.method;
+  to.lab_id = from.lab_id;
+  to.instrument = from.instrument;
+  to.column = from.column;
+  to.carrier = from.carrier;
+  to.sample_name = from.sample_name;
+  to.operator_name = from.operator_name;
+  to.qc_batch = from.qc_batch;
+  to.conditions = from.conditions;
+  to.control_file = from.control_file;
+  to.sample_weight = from.sample_weight;
+  to.standard_weight = from.standard_weight;
+}
+
+ChannelTable::ChannelTable() {
+  Reset();
+}
 
 void ChannelTable::Reset(const std::string& logged_in_user) {
   for (int i = 0; i < kChannelCount; ++i) InitializeChannel((*this)[i], i, logged_in_user);

@@ -101,8 +101,8 @@ struct Channel {
   std::list<ProgramSegment> program;
 
   // 11. Run bookkeeping
-  int64_t run_start_clock = 0;  // run-clock ticks
-  int32_t run_elapsed = 0;      // milli-minutes
+  int64_t run_start_clock = 0;             // run-clock ticks
+  int32_t run_elapsed = 0;                 // milli-minutes
   const EventEntry* next_event = nullptr;  // first row of `events` not yet executed
   int64_t run_stop_clock = 0;
 
@@ -169,8 +169,8 @@ struct Channel {
   int32_t postrun_cycle = 0;
   int32_t postrun_repeat = 0;
   int32_t postrun_remaining = 0;
-  int32_t postrun_cycle_time = 0;        // milli-minutes
-  int64_t postrun_cycle_reference = 0;   // run-clock ticks; 0 = not armed
+  int32_t postrun_cycle_time = 0;       // milli-minutes
+  int64_t postrun_cycle_reference = 0;  // run-clock ticks; 0 = not armed
   int32_t postrun_recalib_level = 0;
   int32_t postrun_qc_level = 0;
   int32_t postrun_qc_order = 0;
@@ -257,6 +257,11 @@ void InitializeChannel(Channel& channel, int index, const std::string& logged_in
 // Frees the buffer (when there is one) and clears the integration points and
 // peaks in every case.
 void FreeSampleBuffer(Channel& channel);
+
+// The run's description texts (laboratory, client, sample, operator, method,
+// instrument, column, carrier, conditions, control file) and its sample and
+// standard weights, copied from `from` to `to`.
+void CopyRunDescription(const Channel& from, Channel& to);
 
 // The run stamp as a local calendar time (daylight saving left to the system).
 std::tm RunStartTime(const Channel& channel);

@@ -216,27 +216,11 @@ Attempt ReadDataAttempt(ChromatogramContext& ctx, InputFile& file, Channel& c, i
 // The fields a file sets in the record it is read into (its header, the
 // run length and the file name), copied between the channel and the record.
 void CopyFileFields(const Channel& from, Channel& to) {
-  to.lab_name = from.lab_name;
-  to.client = from.client;
-  to.client_id = from.client_id;
-  to.collection_date = from.collection_date;
-  to.holding_time = from.holding_time;
-  to.method = from.method;
-  to.lab_id = from.lab_id;
-  to.instrument = from.instrument;
-  to.column = from.column;
-  to.carrier = from.carrier;
-  to.sample_name = from.sample_name;
-  to.operator_name = from.operator_name;
-  to.qc_batch = from.qc_batch;
-  to.conditions = from.conditions;
-  to.control_file = from.control_file;
+  CopyRunDescription(from, to);
   to.run_month = from.run_month, to.run_day = from.run_day, to.run_year = from.run_year;
   to.run_hour = from.run_hour, to.run_minute = from.run_minute, to.run_second = from.run_second;
   to.rate_index = from.rate_index;
   to.rate_hz = from.rate_hz;
-  to.sample_weight = from.sample_weight;
-  to.standard_weight = from.standard_weight;
   to.run_length = from.run_length;
   to.data_file = from.data_file;
 }

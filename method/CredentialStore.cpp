@@ -28,12 +28,15 @@ std::string LowerAscii(std::string_view text) {
   return out;
 }
 
-std::string EscapeUser(std::string_view user) {
+// `text` with every byte `escaped` chooses written as %HH.
+template <typename Pred>
+std::string PercentEscape(std::string_view text, Pred escaped) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (const char c : user) {
+  out.reserve(text.size());
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c != '@' && c != '/' && c != ':' && c != '%') {
+    if (!escaped(byte)) {
       out += c;
       continue;
     }
@@ -42,6 +45,12 @@ std::string EscapeUser(std::string_view user) {
     out += kHex[byte & 0x0F];
   }
   return out;
+}
+
+// A user name inside an account key: the key's own separators escaped.
+std::string EscapeUser(std::string_view user) {
+  return PercentEscape(
+      user, [](unsigned char c) { return c == '@' || c == '/' || c == ':' || c == '%'; });
 }
 constexpr size_t kLineLimit = FileCredentialStore::kMaxBytes;
 constexpr fs::perms kOwnerFile = fs::perms::owner_read | fs::perms::owner_write;
@@ -174,20 +183,7 @@ std::string MaskedPassword(std::string_view password) {
 }
 
 std::string EscapeCredentialField(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!NeedsEscape(byte)) {
-      out += c;
-      continue;
-    }
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-  }
-  return out;
+  return PercentEscape(text, NeedsEscape);
 }
 
 std::string UnescapeCredentialField(std::string_view text) {

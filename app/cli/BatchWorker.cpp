@@ -13,31 +13,6 @@
 
 namespace corv::cli {
 
-namespace {
-
-// The header values a chromatogram sets only when it holds them.
-void CopyRunDetails(const Channel& from, Channel& to) {
-  to.lab_name = from.lab_name;
-  to.client = from.client;
-  to.client_id = from.client_id;
-  to.collection_date = from.collection_date;
-  to.holding_time = from.holding_time;
-  to.method = from.method;
-  to.lab_id = from.lab_id;
-  to.instrument = from.instrument;
-  to.column = from.column;
-  to.carrier = from.carrier;
-  to.sample_name = from.sample_name;
-  to.operator_name = from.operator_name;
-  to.qc_batch = from.qc_batch;
-  to.conditions = from.conditions;
-  to.control_file = from.control_file;
-  to.sample_weight = from.sample_weight;
-  to.standard_weight = from.standard_weight;
-}
-
-}  // namespace
-
 std::string ResultsPathFor(const std::string& input, const std::string& out_dir) {
   const std::string results = WithEnding(input, "RES");
   if (out_dir.empty()) return results;
@@ -71,7 +46,7 @@ bool BatchWorker::LoadMethod(const std::string& control_file) {
   method_whole_ = session_.host().Messages().empty();
   LoadReportPrecision(method_.reports, &session_.settings());
   ApplyChromatogramOptions(method_.overall, session_.chromatograms().options);
-  CopyRunDetails(session_.channels()[0], method_details_);
+  CopyRunDescription(session_.channels()[0], method_details_);
   components_replaced_ = false;
   return true;
 }
@@ -81,7 +56,7 @@ bool BatchWorker::LoadMethod(const std::string& control_file) {
 void BatchWorker::StartFile() {
   Channel& c = session_.channels()[0];
   session_.host().Clear();
-  CopyRunDetails(method_details_, c);
+  CopyRunDescription(method_details_, c);
   FreeSampleBuffer(c);
   // A chromatogram may bring its own component table with it.
   if (components_replaced_) LoadChannelFiles(method_ctx_, 0);
