@@ -205,21 +205,9 @@ TEST(ChromatogramViewWidgetTest, ThePeakInformationBoxLiesAboveTheScrollBars) {
   MainWindow& w = Started(f);
   ChromatogramViewWidget& view = *w.view();
   Station& station = f.program->station();
+  test::StorePeakAtOneMinute(station);
   Channel& c = station.channels()[0];
-  c.rate_hz = 1;
-  c.integrate = 1;
-  station.channels().AllocateSampleBuffer(c, 180, station.host());
-  for (int i = 0; i < 180; ++i) {
-    const double d = (i - 60) / 5.0;
-    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
-  }
-  c.sample_count = 180;
-  ComponentEntry ethane;
-  ethane.number = 1;
-  ethane.name = "Ethane";
-  ethane.window_start = 900;
-  ethane.window_end = 1100;
-  c.components.push_back(ethane);
+  c.components.push_back(test::EthaneAtOneMinute());
   station.method().overall.display_start = 0;
   station.method().overall.display_end = 3000;
   station.method().overall.can_zoom_by_rectangle = 0;
@@ -329,21 +317,9 @@ TEST(ViewScreens, DISABLED_Pictures) {
   DesktopFixture f;
   MainWindow& w = Started(f);
   Station& station = f.program->station();
+  test::StorePeakAtOneMinute(station);
   Channel& c = station.channels()[0];
-  c.rate_hz = 1;
-  c.integrate = 1;
-  station.channels().AllocateSampleBuffer(c, 180, station.host());
-  for (int i = 0; i < 180; ++i) {
-    const double d = (i - 60) / 5.0;
-    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
-  }
-  c.sample_count = 180;
-  ComponentEntry ethane;
-  ethane.number = 1;
-  ethane.name = "Ethane";
-  ethane.window_start = 900;
-  ethane.window_end = 1100;
-  c.components.push_back(ethane);
+  c.components.push_back(test::EthaneAtOneMinute());
   OverallSettings& o = station.method().overall;
   o.display_start = 0;
   o.display_end = 3000;

@@ -150,15 +150,8 @@ TEST(MainWindowTest, OpeningAControlFileIntegratesTheRunAgain) {
                              "INTEGRATE>=1\r\n<CHANNEL 1 DISPLAY>=1\r\n<CHANNEL 1 COMP FILE>=" +
                                  f.dir.File("M.CPT") + "\r\n");
   Station& station = f.program->station();
+  test::StorePeakAtOneMinute(station);
   Channel& c = station.channels()[0];
-  c.rate_hz = 1;
-  c.integrate = 1;
-  station.channels().AllocateSampleBuffer(c, 180, station.host());
-  for (int i = 0; i < 180; ++i) {
-    const double d = (i - 60) / 5.0;
-    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
-  }
-  c.sample_count = 180;
   // Integrated under the method before, which names no component.
   Reintegrate(station.channels(), 0, station.integration());
   ASSERT_FALSE(c.peak_results.empty());

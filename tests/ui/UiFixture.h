@@ -3,6 +3,7 @@
 // questions answered by the test.
 
 #include <QApplication>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,30 @@ inline std::string TwoChannelMethod(int port = 3) {
          "<CHANNEL 1 TIME>=100\r\n<CHANNEL 1 DISPLAY>=1\r\n<CHANNEL 1 PORT>=" +
          std::to_string(port) +
          "\r\n<CHANNEL 2 ACTIVE>=1\r\n<CHANNEL 2 TRIGGER GROUP>=2\r\n<CHANNEL 2 TIME>=100\r\n";
+}
+
+// Channel 1 at 1 Hz with three minutes of a flat 1 mV baseline and one
+// Gaussian peak at the first minute.
+inline void StorePeakAtOneMinute(Station& station) {
+  Channel& c = station.channels()[0];
+  c.rate_hz = 1;
+  c.integrate = 1;
+  station.channels().AllocateSampleBuffer(c, 180, station.host());
+  for (int i = 0; i < 180; ++i) {
+    const double d = (i - 60) / 5.0;
+    c.samples[static_cast<size_t>(i)] = 1000 + static_cast<Sample>(30000 * std::exp(-d * d / 2));
+  }
+  c.sample_count = 180;
+}
+
+// Ethane, component 1, with its window around the first minute.
+inline ComponentEntry EthaneAtOneMinute() {
+  ComponentEntry ethane;
+  ethane.number = 1;
+  ethane.name = "Ethane";
+  ethane.window_start = 900;
+  ethane.window_end = 1100;
+  return ethane;
 }
 
 class DesktopFixture {
