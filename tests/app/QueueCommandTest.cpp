@@ -186,15 +186,8 @@ TEST(QueueCommandTest, ARowThatDoesNotStartInALaterPassFails) {
   EXPECT_NE(out.find("passes completed: 1\n"), std::string::npos) << out;
 }
 
-// A file's bytes and modification time, to tell that nothing rewrote it.
-struct FileState {
-  std::string bytes;
-  std::filesystem::file_time_type time;
-  bool operator==(const FileState&) const = default;
-};
-FileState StateOf(const std::string& path) {
-  return {test::ReadFileBytes(path), std::filesystem::last_write_time(path)};
-}
+using test::FileState;
+using test::StateOf;
 
 // kill -9 while row 3 of six runs, then the same queue started again: it
 // goes on at row 3 (whose run was lost), rows 1 and 2 keep their files and

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory per test, removed afterwards, and small file helpers.
 
+#include <filesystem>
 #include <string>
 
 namespace corv::test {
@@ -21,6 +22,16 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A file's bytes and modification time, to tell that nothing rewrote it.
+struct FileState {
+  std::string bytes;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileState&) const = default;
+};
+inline FileState StateOf(const std::string& path) {
+  return {ReadFileBytes(path), std::filesystem::last_write_time(path)};
+}
 
 // Directory of the real chromatograms shared with the project
 // (CORV_REAL_DATA overrides the one the build was configured with).

@@ -70,15 +70,8 @@ TEST(DesktopQueueTest, SixRowQueueRunsAndTheProgramEndsByItself) {
   EXPECT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=0"), std::string::npos);
 }
 
-// A file's bytes and modification time, to tell that nothing rewrote it.
-struct FileState {
-  std::string bytes;
-  std::filesystem::file_time_type time;
-  bool operator==(const FileState&) const = default;
-};
-FileState StateOf(const std::string& path) {
-  return {test::ReadFileBytes(path), std::filesystem::last_write_time(path)};
-}
+using test::FileState;
+using test::StateOf;
 
 // kill -9 while row 3 runs, then the program started again on the same
 // queue: the run status left at "running" is not taken up as a plain run of
