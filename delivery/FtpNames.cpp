@@ -265,19 +265,8 @@ std::vector<FtpEntry> ParsePlainListing(std::string_view text, int& unread) {
 
 std::string ShowPeerText(std::string_view text) {
   constexpr size_t kMaxShown = 300;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (char c : text) {
-    if (shown.size() >= kMaxShown) return shown + "...";
-    if (!IsControlChar(c)) {
-      shown += c;
-      continue;
-    }
-    const auto u = static_cast<unsigned char>(c);
-    shown += "\\x";
-    shown += kHex[u >> 4];
-    shown += kHex[u & 15];
-  }
+  std::string shown = VisibleControlChars(text.substr(0, kMaxShown));
+  if (text.size() > kMaxShown) shown += "...";
   return shown;
 }
 

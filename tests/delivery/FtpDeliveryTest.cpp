@@ -593,8 +593,8 @@ TEST_F(FtpDeliveryTest, FileTheSiteWillNotServeIsSkippedAndTriedAgain) {
     std::sort(notices.begin(), notices.end());
     // The server's reply, its escape sequence shown, not sent to the screen.
     EXPECT_EQ(notices, (std::vector<std::string>{
-                           "FTP: A_REFUSED.RES: 550 Not for you:\\x1b[2J A_REFUSED.RES.",
-                           "FTP: B_REFUSED.RES: 550 Not for you:\\x1b[2J B_REFUSED.RES."}))
+                           "FTP: A_REFUSED.RES: 550 Not for you:\\x1B[2J A_REFUSED.RES.",
+                           "FTP: B_REFUSED.RES: 550 Not for you:\\x1B[2J B_REFUSED.RES."}))
         << pass;
     EXPECT_FALSE(ftp_.busy());
   }

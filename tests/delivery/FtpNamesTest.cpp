@@ -200,7 +200,7 @@ TEST(FtpListingTest, MsDosListingsAreRead) {
 }
 
 TEST(FtpListingTest, PeerTextShowsControlCharacters) {
-  EXPECT_EQ(ShowPeerText("550 No\x1b[2J\r\nFake"), "550 No\\x1b[2J\\x0d\\x0aFake");
+  EXPECT_EQ(ShowPeerText("550 No\x1b[2J\r\nFake"), "550 No\\x1B[2J\\x0D\\x0AFake");
   EXPECT_EQ(ShowPeerText(std::string(400, 'a')), std::string(300, 'a') + "...");
 }
 
