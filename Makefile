@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps release asan fuzz run test test-release test-asan test-fuzz bench format clean
+.PHONY: all deps release asan fuzz run test test-release test-asan test-fuzz check-format bench format clean
 
 all: release
 
@@ -34,7 +34,10 @@ test-asan: asan
 test-fuzz: fuzz
 	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
-test: test-release test-asan test-fuzz
+check-format: deps
+	bash scripts/check-format.sh
+
+test: check-format test-release test-asan test-fuzz
 
 bench: release
 	for b in build/release/bench/bench_*; do $$b; done

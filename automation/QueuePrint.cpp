@@ -9,8 +9,8 @@
 
 namespace corv {
 
-PrintOutcome PrintQueue(PrintContext& ctx, view::PrintDevice& device,
-                        const AutosamplerQueue& queue, const std::string& queue_file) {
+PrintOutcome PrintQueue(PrintContext& ctx, view::PrintDevice& device, const AutosamplerQueue& queue,
+                        const std::string& queue_file) {
   queue_text::RegisterQueueTexts();
   ReportPage page(ctx, device);
   const ReportSettings& report = ctx.results.method.reports[0];

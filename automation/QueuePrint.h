@@ -11,7 +11,7 @@ namespace corv {
 
 class AutosamplerQueue;
 
-PrintOutcome PrintQueue(PrintContext& ctx, view::PrintDevice& device,
-                        const AutosamplerQueue& queue, const std::string& queue_file);
+PrintOutcome PrintQueue(PrintContext& ctx, view::PrintDevice& device, const AutosamplerQueue& queue,
+                        const std::string& queue_file);
 
 }  // namespace corv

@@ -36,11 +36,13 @@ struct Fixture {
     for (int i = 0; i < kSamples; ++i) {
       const double t = i % (kSamples / kPeaks);
       c.samples[static_cast<size_t>(i)] =
-          static_cast<Sample>(2000 + 150000 * std::exp(-(t - 600) * (t - 600) / 800.0) + (static_cast<int64_t>(i) * 7919 % 97));
+          static_cast<Sample>(2000 + 150000 * std::exp(-(t - 600) * (t - 600) / 800.0) +
+                              (static_cast<int64_t>(i) * 7919 % 97));
     }
     c.sample_count = kSamples;
     for (int p = 0; p < kPeaks * 2; ++p) {
-      IntegrationPoint* ip = c.ipoints.Create(p * (kSamples / kPeaks / 2), 2000, p % 2 ? kDrop : kBased);
+      IntegrationPoint* ip =
+          c.ipoints.Create(p * (kSamples / kPeaks / 2), 2000, p % 2 ? kDrop : kBased);
       ip->area = 12345.678 * p;
       ip->apex = ip->index;
     }

@@ -134,8 +134,7 @@ bool WriteSamplesText(ChromatogramContext& ctx, const Channel& c, OutputFile& ou
 }
 
 bool WriteSamplesBinary(const Channel& c, OutputFile& out) {
-  const size_t count =
-      std::min(static_cast<size_t>(std::max(c.sample_count, 0)), c.samples.size());
+  const size_t count = std::min(static_cast<size_t>(std::max(c.sample_count, 0)), c.samples.size());
   return out.WriteRaw(c.samples.data(), count * sizeof(Sample));
 }
 
@@ -194,8 +193,8 @@ int WriteChromatogram(ChromatogramContext& ctx, int channel, const std::string& 
   const Channel& c = ctx.channels[channel];
   const bool ascii = ctx.options.ascii;
   const bool with_components = ctx.options.save_calibration_with_data;
-  if (!WriteOneFile(ctx, c, path, ascii, fallback_to_program_dir, make_read_only,
-                    with_components, written_path))
+  if (!WriteOneFile(ctx, c, path, ascii, fallback_to_program_dir, make_read_only, with_components,
+                    written_path))
     return 0;
   if (ctx.options.save_both_formats) {
     const std::string other = ReplaceExtension3(path, ascii ? "CHR" : "ASC");

@@ -8,7 +8,9 @@ namespace corv {
 namespace {
 // A rate of 0 would divide by zero; the table never holds one, but a record
 // may before it is initialised.
-int64_t SafeRate(int rate_hz) { return rate_hz > 0 ? rate_hz : 1; }
+int64_t SafeRate(int rate_hz) {
+  return rate_hz > 0 ? rate_hz : 1;
+}
 
 // value * mul / div, where mul and div are positive; a product beyond the
 // 64-bit range (only from a corrupt file's counts) saturates.
@@ -38,7 +40,9 @@ int64_t MilliMinutesToSamples(int64_t milli_minutes, int rate_hz) {
   return ScaleSaturating(milli_minutes, SafeRate(rate_hz) * 60, 1000);
 }
 
-int64_t TicksToMilliMinutes(int64_t ticks) { return ScaleSaturating(ticks, 1000, kTicksPerMinute); }
+int64_t TicksToMilliMinutes(int64_t ticks) {
+  return ScaleSaturating(ticks, 1000, kTicksPerMinute);
+}
 int64_t MilliMinutesToTicks(int64_t milli_minutes) {
   return ScaleSaturating(milli_minutes, kTicksPerMinute, 1000);
 }
@@ -49,9 +53,15 @@ double SamplesToMilliMinutesF(double samples, int rate_hz) {
 double MilliMinutesToSamplesF(double milli_minutes, int rate_hz) {
   return milli_minutes * static_cast<double>(SafeRate(rate_hz)) * 60.0 / 1000.0;
 }
-double TicksToMilliMinutesF(double ticks) { return ticks * 1000.0 / kTicksPerMinute; }
-double MilliMinutesToTicksF(double milli_minutes) { return milli_minutes * kTicksPerMinute / 1000.0; }
+double TicksToMilliMinutesF(double ticks) {
+  return ticks * 1000.0 / kTicksPerMinute;
+}
+double MilliMinutesToTicksF(double milli_minutes) {
+  return milli_minutes * kTicksPerMinute / 1000.0;
+}
 
-int SampleInterval(int rate_hz) { return static_cast<int>(1000 / (SafeRate(rate_hz) * 60)); }
+int SampleInterval(int rate_hz) {
+  return static_cast<int>(1000 / (SafeRate(rate_hz) * 60));
+}
 
 }  // namespace corv

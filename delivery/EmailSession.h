@@ -62,8 +62,8 @@ class EmailSession {
 
 // The post-run e-mail of one run: body lines, attachments in order, the
 // subject, sent and closed. False with `error` set to the last error.
-bool SendResultsEmail(EmailSession& session, const MailSettings& account,
-                      const ResultsEmail& email, std::string& error);
+bool SendResultsEmail(EmailSession& session, const MailSettings& account, const ResultsEmail& email,
+                      std::string& error);
 
 // The settings dialog's test message ("Test email sent from Corvantile",
 // subject "Corvantile"). False with the session's last error set.

@@ -4,14 +4,14 @@
 namespace corv::email_text {
 
 // Errors the session itself finds (the client's own texts come from it).
-inline constexpr int kNoServer = 9750;             // "No mail server is set"
-inline constexpr int kBadServer = 9751;            // "Mail server name %s is not valid"
-inline constexpr int kBadRecipient = 9752;         // "Recipient address %s is not valid"
+inline constexpr int kNoServer = 9750;              // "No mail server is set"
+inline constexpr int kBadServer = 9751;             // "Mail server name %s is not valid"
+inline constexpr int kBadRecipient = 9752;          // "Recipient address %s is not valid"
 inline constexpr int kAttachmentUnreadable = 9753;  // "Attachment %s cannot be read: %s"
-inline constexpr int kNoSafeLogin = 9754;          // "The server offers no login ..."
-inline constexpr int kNoSession = 9755;            // "The email session is not started"
-inline constexpr int kClientFailed = 9756;         // "The email client could not start"
-inline constexpr int kSentSuccessfully = 9757;     // "Email sent successfully"
+inline constexpr int kNoSafeLogin = 9754;           // "The server offers no login ..."
+inline constexpr int kNoSession = 9755;             // "The email session is not started"
+inline constexpr int kClientFailed = 9756;          // "The email client could not start"
+inline constexpr int kSentSuccessfully = 9757;      // "Email sent successfully"
 
 // The "Email settings" dialog.
 inline constexpr int kDialogTitle = 9770;  // "Email settings"

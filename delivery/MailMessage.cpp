@@ -149,8 +149,10 @@ bool IsLoopbackServer(std::string_view server) {
   // 127.0.0.0/8 written as a dotted address, nothing else after "127.".
   int dots = 0;
   for (char c : name) {
-    if (c == '.') ++dots;
-    else if (c < '0' || c > '9') return false;
+    if (c == '.')
+      ++dots;
+    else if (c < '0' || c > '9')
+      return false;
   }
   return dots == 3;
 }
@@ -164,9 +166,8 @@ bool ValidMailServer(std::string_view server) {
 
 std::string MailServerUrl(const MailSettings& account) {
   const std::string_view bare = WithoutBrackets(account.server);
-  const std::string host = bare.find(':') != std::string_view::npos
-                               ? "[" + std::string(bare) + "]"
-                               : std::string(account.server);
+  const std::string host = bare.find(':') != std::string_view::npos ? "[" + std::string(bare) + "]"
+                                                                    : std::string(account.server);
   const char* scheme = account.security == MailSecurity::Ssl ? "smtps://" : "smtp://";
   return scheme + host + ":" + std::to_string(account.port);
 }

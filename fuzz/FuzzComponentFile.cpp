@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/Channel.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/HeadlessHost.h"
 #include "quant/ComponentFile.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -32,12 +32,14 @@ void CheckFileRoundTrip() {
   corv::Channel channel;
   channel.index = 0;
   const std::string input = corv::fuzz::InputPath();
-  if (corv::ReadComponentFile(input, channel, nullptr, host) <= 0 || corv::fuzz::ScratchDir().empty()) return;
+  if (corv::ReadComponentFile(input, channel, nullptr, host) <= 0 ||
+      corv::fuzz::ScratchDir().empty())
+    return;
   const std::string saved = corv::fuzz::ScratchDir() + "/saved.cpt";
   corv::fuzz::Check(corv::WriteComponentFile(saved, channel, false, host));
   corv::Channel reread;
   corv::fuzz::Check(corv::ReadComponentFile(saved, reread, nullptr, host) ==
-        static_cast<int>(channel.components.size()));
+                    static_cast<int>(channel.components.size()));
   auto a = channel.components.begin();
   for (const corv::ComponentEntry& b : reread.components) {
     corv::fuzz::Check(corv::FormatComponentLine(*a) == corv::FormatComponentLine(b));
@@ -48,7 +50,8 @@ void CheckFileRoundTrip() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  corv::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size), CheckLineRoundTrip);
+  corv::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size),
+                          CheckLineRoundTrip);
   if (corv::fuzz::StoreInput(data, size)) CheckFileRoundTrip();
   return 0;
 }

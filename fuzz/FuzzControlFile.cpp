@@ -14,10 +14,10 @@
 #include <string>
 
 #include "core/Channel.h"
+#include "fuzz/FuzzSupport.h"
 #include "method/ControlFile.h"
 #include "method/CredentialStore.h"
 #include "platform/HeadlessHost.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -44,7 +44,9 @@ constexpr corv::ControlFileLoad kWithoutChannelFiles{.report_missing = true,
 void CheckRoundTrip(const std::string& input) {
   corv::MemoryCredentialStore store;
   Method first(store);
-  if (!corv::LoadControlFile(first.ctx, input, kWithoutChannelFiles) || corv::fuzz::ScratchDir().empty()) return;
+  if (!corv::LoadControlFile(first.ctx, input, kWithoutChannelFiles) ||
+      corv::fuzz::ScratchDir().empty())
+    return;
   const std::string saved1 = corv::fuzz::ScratchDir() + "/first.con";
   const std::string saved2 = corv::fuzz::ScratchDir() + "/second.con";
   corv::fuzz::Check(corv::SaveControlFile(first.ctx, saved1));

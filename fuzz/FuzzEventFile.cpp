@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/Channel.h"
+#include "fuzz/FuzzSupport.h"
 #include "method/EventFile.h"
 #include "platform/HeadlessHost.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ void CheckLineRoundTrip(std::string_view line) {
   corv::fuzz::Check(!written.empty());
   const auto again = corv::ParseEventLine(written);
   corv::fuzz::Check(again.has_value());
-  corv::fuzz::Check(again->kind == row->kind && again->time == row->time && again->pump == row->pump);
+  corv::fuzz::Check(again->kind == row->kind && again->time == row->time &&
+                    again->pump == row->pump);
   if (!HasLineBreak(row->text)) corv::fuzz::Check(again->text == row->text.str());
 }
 
@@ -51,7 +52,8 @@ void CheckFileRoundTrip() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  corv::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size), CheckLineRoundTrip);
+  corv::fuzz::ForEachLine(std::string_view(reinterpret_cast<const char*>(data), size),
+                          CheckLineRoundTrip);
   if (corv::fuzz::StoreInput(data, size)) CheckFileRoundTrip();
   return 0;
 }

@@ -15,12 +15,12 @@
 #include <string_view>
 
 #include "core/Channel.h"
+#include "fuzz/FuzzSupport.h"
 #include "method/OverallSettings.h"
 #include "method/Program.h"
 #include "method/ProgramFile.h"
 #include "method/ProgramOutput.h"
 #include "platform/HeadlessHost.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ void CheckLine(std::string_view line) {
   const std::string written = corv::FormatSegmentLine(*segment);
   const auto again = corv::ParseSegmentLine(written);
   corv::fuzz::Check(again.has_value());
-  corv::fuzz::Check(again->start_value == segment->start_value && again->end_value == segment->end_value &&
-        again->hold_time == segment->hold_time);
+  corv::fuzz::Check(again->start_value == segment->start_value &&
+                    again->end_value == segment->end_value &&
+                    again->hold_time == segment->hold_time);
   corv::fuzz::Check(corv::FormatSegmentLine(*again) == written);
 }
 

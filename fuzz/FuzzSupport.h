@@ -26,7 +26,9 @@ inline int InputFd() {
 }
 
 // The path under which the readers open the input.
-inline std::string InputPath() { return "/proc/self/fd/" + std::to_string(InputFd()); }
+inline std::string InputPath() {
+  return "/proc/self/fd/" + std::to_string(InputFd());
+}
 
 // Replaces the memory file's contents with the input; false when that failed.
 inline bool StoreInput(const uint8_t* data, size_t size) {

@@ -9,8 +9,8 @@
 
 #include "core/FileIO.h"
 #include "core/TaggedFile.h"
-#include "platform/HeadlessHost.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/HeadlessHost.h"
 
 namespace {
 

@@ -243,10 +243,12 @@ MeasureValue Calculation(const Row& r, int column) {
   const MeasureSources* s = r.ctx.sources;
   if (column >= kColCalc1 && column <= kColCalc8) {
     if (s == nullptr) return Empty();
-    return Optional(s->UserCalculation(r.ctx, column - kColCalc1, r.record, r.component, r.channel));
+    return Optional(
+        s->UserCalculation(r.ctx, column - kColCalc1, r.record, r.component, r.channel));
   }
   if (s == nullptr) return Empty();
-  const auto text = s->TextCalculation(r.ctx, column - kColTextCalc1, r.record, r.component, r.channel);
+  const auto text =
+      s->TextCalculation(r.ctx, column - kColTextCalc1, r.record, r.component, r.channel);
   return text ? Text(*text) : Empty();
 }
 

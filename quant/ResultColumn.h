@@ -10,7 +10,6 @@
 
 namespace corv {
 
-
 // Column numbers.
 enum ResultColumnId : int {
   kColComponent = 0,

@@ -165,7 +165,8 @@ constexpr CommandSpec kCommands[] = {
     {1301, View, "", TB::None, false, "Relay/pump &window", "继电器/泵窗口(&W)",
      "Open or close the relay and pump window\nRelays", "打开或关闭继电器和泵窗口\n继电器"},
     {1302, View, "", TB::Main, false, "&Autosampler...", "自动进样器(&A)...",
-     "Open or close the autosampler queue window\nAutosampler", "打开或关闭自动进样队列窗口\n自动进样器"},
+     "Open or close the autosampler queue window\nAutosampler",
+     "打开或关闭自动进样队列窗口\n自动进样器"},
     // Commands reached by their keys only.
     {9000, None, "Ctrl+A", TB::None, false, "", "", "", ""},
     {9001, None, "Ctrl+B", TB::None, false, "", "", "", ""},

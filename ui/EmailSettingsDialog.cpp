@@ -59,8 +59,7 @@ EmailSettingsDialog::EmailSettingsDialog(Station& station, QWidget* parent)
   security->setProperty(kControlIdProperty, 1002);
   // The choice's position is the setting's value.
   security->addItems({T(kSecurityNone), T(kSecuritySsl), T(kSecurityTls)});
-  security->setCurrentIndex(o.email_security >= 0 && o.email_security <= 2 ? o.email_security
-                                                                            : 0);
+  security->setCurrentIndex(o.email_security >= 0 && o.email_security <= 2 ? o.email_security : 0);
   username = Field(this, "username", 1003, o.email_username.str());
   password = Field(this, "password", 1004, o.email_password.str());
   password->setEchoMode(QLineEdit::Password);
@@ -70,7 +69,7 @@ EmailSettingsDialog::EmailSettingsDialog(Station& station, QWidget* parent)
   port->setMaximumWidth(port->fontMetrics().averageCharWidth() * 10);
 
   auto* grid = new QGridLayout;
-  const std::pair<int, QWidget*> rows[] = {{kServerLabel, server},   {kPortLabel, port},
+  const std::pair<int, QWidget*> rows[] = {{kServerLabel, server},     {kPortLabel, port},
                                            {kSecurityLabel, security}, {kUsernameLabel, username},
                                            {kPasswordLabel, password}, {kSenderLabel, sender},
                                            {kSendToLabel, send_to}};
@@ -112,8 +111,7 @@ void EmailSettingsDialog::Store() {
   int64_t number = 0;
   size_t pos = 0;
   const std::string port_text = S(port);
-  if (ScanInt(port_text, pos, number) && pos == port_text.size() && number >= 0 &&
-      number <= 65535)
+  if (ScanInt(port_text, pos, number) && pos == port_text.size() && number >= 0 && number <= 65535)
     o.email_port = static_cast<int32_t>(number);
   o.email_security = security->currentIndex();
   o.email_username = S(username);

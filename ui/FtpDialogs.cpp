@@ -44,7 +44,6 @@ QCheckBox* Check(QWidget* parent, int id, int text, int32_t value) {
   return box;
 }
 
-
 }  // namespace
 
 FtpSendDialog::FtpSendDialog(Channel& channel1, FtpDelivery& ftp, Host& host, QWidget* parent)

@@ -14,7 +14,7 @@ constexpr int kSize = 24;
 constexpr int kChannelsButton = 1200;  // the Channels dialog
 constexpr int kResultsButton = 1300;   // the results window
 constexpr int kPrintButton = 1105;
-constexpr int kThreeDButton = 1310;  // the 3D display
+constexpr int kThreeDButton = 1310;       // the 3D display
 constexpr int kAutosamplerButton = 1302;  // the autosampler queue window
 
 QPixmap Blank() {

@@ -14,8 +14,8 @@ struct DeviceCaps {
   int width = 0, height = 0;        // printable area, device units
   int width_mm = 0, height_mm = 0;  // its size; 0 when the device cannot say
   int dpi_x = 0, dpi_y = 0;
-  int colors = 2;        // more than two: the method's colours are printed
-  bool bitmaps = true;   // can print pictures (the logo)
+  int colors = 2;       // more than two: the method's colours are printed
+  bool bitmaps = true;  // can print pictures (the logo)
 };
 
 enum class PenStyle { Solid, Dash };

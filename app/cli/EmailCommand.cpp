@@ -3,7 +3,6 @@
 // passwords from the credential store), so an unattended station can check
 // its mail account from a script.
 
-
 #include <ostream>
 
 #include "app/cli/CliCommand.h"

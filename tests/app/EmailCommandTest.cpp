@@ -26,7 +26,8 @@ void MailingDemo(const test::TempDir& dir, const test::SmtpPeer& peer, const cha
     con.replace(p, 10, "TIME>=100");
   con += "<EMAIL SERVER>=localhost\r\n<EMAIL PORT>=" + std::to_string(peer.port()) +
          "\r\n<EMAIL SECURITY>=2\r\n<EMAIL USERNAME>=lab\r\n<EMAIL PASSWORD>=secret\r\n"
-         "<EMAIL SEND TO>=" + send_to + "\r\n<CHANNEL 1 POSTRUN EMAIL>=2\r\n";
+         "<EMAIL SEND TO>=" +
+         send_to + "\r\n<CHANNEL 1 POSTRUN EMAIL>=2\r\n";
   test::WriteFileBytes(dir.File("DEFAULT.CON"), con);
   std::string ini = test::ReadFileBytes(dir.File("MELDRIX.INI"));
   test::WriteFileBytes(dir.File("MELDRIX.INI"),
@@ -38,9 +39,9 @@ void MailingDemo(const test::TempDir& dir, const test::SmtpPeer& peer, const cha
 
 std::string Cli(const test::TempDir& dir, const std::string& arguments, int& status) {
   return test::ProgramOutput("XDG_CONFIG_HOME=" + dir.File("config") + " CORV_SIMULATOR_SETTINGS=" +
-                 dir.File("simulator.ini") + " " CORV_CLI_PATH " " + arguments + " --dir " +
-                 dir.path() + " 2>&1",
-             status);
+                                 dir.File("simulator.ini") + " " CORV_CLI_PATH " " + arguments +
+                                 " --dir " + dir.path() + " 2>&1",
+                             status);
 }
 
 TEST(EmailCommandTest, AcquireMailsTheRunsResultsAndPicture) {
@@ -54,8 +55,9 @@ TEST(EmailCommandTest, AcquireMailsTheRunsResultsAndPicture) {
   const std::vector<test::ReceivedMail> mails = peer.Messages(1);
   ASSERT_EQ(mails.size(), 1u) << out;
   const std::string& m = mails[0].message;
-  EXPECT_THAT(test::MimePartBody(m, "text/plain"),
-              testing::StartsWith("Channel: 1\r\nResults file: DEMO1.RES\r\nImage file: DEMO1.JPG"));
+  EXPECT_THAT(
+      test::MimePartBody(m, "text/plain"),
+      testing::StartsWith("Channel: 1\r\nResults file: DEMO1.RES\r\nImage file: DEMO1.JPG"));
   EXPECT_EQ(test::MimePartBody(m, "filename=\"DEMO1.RES\""),
             test::ReadFileBytes(dir.File("DEMO1.RES")));
   EXPECT_EQ(test::MimePartBody(m, "filename=\"DEMO1.JPG\""),

@@ -67,8 +67,9 @@ TEST_F(IntegrateResultsTest, JsonGivesEveryColumn) {
 TEST_F(IntegrateResultsTest, AmountsComeFromTheCalibrationBesideTheComponents) {
   test::WriteFileBytes(dir.File("C.CPT"), "<TYPE>=COMPONENT\r\n3,Gauss,2000,3000,0,ppm,G.CAL\r\n");
   // Average calibration factor 100: the amount is the area over 100.
-  test::WriteFileBytes(dir.File("G.CAL"),
-                       "<TYPE>=CALIBRATION\r\n<CALIB LEVEL 1>=10,1000\r\n<CALIB LEVEL 2>=20,2000\r\n");
+  test::WriteFileBytes(
+      dir.File("G.CAL"),
+      "<TYPE>=CALIBRATION\r\n<CALIB LEVEL 1>=10,1000\r\n<CALIB LEVEL 2>=20,2000\r\n");
   args.options = {{"components", dir.File("C.CPT")}};
   args.json = true;
   std::ostringstream out, err;

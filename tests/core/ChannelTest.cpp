@@ -20,7 +20,7 @@ TEST(TimeBaseTest, RateTable) {
 
 TEST(TimeBaseTest, ConversionsTruncate) {
   EXPECT_EQ(SamplesToMilliMinutes(600, 10), 1000);
-  EXPECT_EQ(SamplesToMilliMinutes(1, 1), 16);   // 1000/60
+  EXPECT_EQ(SamplesToMilliMinutes(1, 1), 16);  // 1000/60
   EXPECT_EQ(MilliMinutesToSamples(10000, 1), 600);
   EXPECT_EQ(MilliMinutesToSamples(17, 10), 10);  // 10.2 truncated
   EXPECT_EQ(TicksToMilliMinutes(1092), 1000);

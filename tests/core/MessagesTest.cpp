@@ -29,8 +29,8 @@ TEST(MessagesTest, FormatIsSafeForUntrustedTexts) {
       {"%ld,%ld", {int64_t{-12}, int64_t{7}}, "-12,7"},
       {"%lf", {2.5}, "2.500000"},
       {"100%%", {}, "100%"},
-      {"%s %s %n", {"only"}, "only %s %n"},       // missing arguments stay literal
-      {"%d", {"text"}, "%d"},                   // wrong kind stays literal
+      {"%s %s %n", {"only"}, "only %s %n"},  // missing arguments stay literal
+      {"%d", {"text"}, "%d"},                // wrong kind stays literal
       {"trailing %", {}, "trailing %"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatText(c.format, c.args), c.expected) << c.format;

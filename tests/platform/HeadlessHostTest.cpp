@@ -20,9 +20,8 @@ TEST(HeadlessHostTest, AnswersAsUnattendedAndRecordsEveryCall) {
   ASSERT_EQ(host.calls().size(), 6u);
   EXPECT_EQ(host.calls()[2].number, 30);
   EXPECT_EQ(host.CallsOf(HostCallKind::Redraw).at(0).number, 2);
-  EXPECT_EQ(host.Messages(),
-            (std::vector<std::string>{"Save All before exiting?", "Go on?", "File x not found",
-                                      "careful"}));
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Save All before exiting?", "Go on?",
+                                                       "File x not found", "careful"}));
 }
 
 TEST(HeadlessHostTest, ScriptedAnswersComeFirst) {

@@ -122,7 +122,7 @@ TEST_F(PeakMeasureTest, AllColumns) {
       {11, "12500.0000", "37500.0000", "0.0000"},
       {12, "M", "S", ""},
       {13, "0.0000", "0.0000", "0.0000"},
-      {14, "0.0000", "-", "0.0000"},  // uncalibrated: one level, no spread
+      {14, "0.0000", "-", "0.0000"},    // uncalibrated: one level, no spread
       {15, "138.5000", "-", "0.0000"},  // 5.54 × 30² / 6²; no half-height width
       {16, "4.0000", "9.0000", "0.0000"},
       {17, "1.2000", "-", "0.0000"},
@@ -205,12 +205,12 @@ class FixedSources : public MeasureSources {
   std::optional<double> ProgramValue(const Channel&, int64_t mm) const override {
     return static_cast<double>(mm);
   }
-  std::optional<double> UserCalculation(const MeasureContext&, int index, const PeakRecord*, const ComponentEntry*,
-                                        const Channel&) const override {
+  std::optional<double> UserCalculation(const MeasureContext&, int index, const PeakRecord*,
+                                        const ComponentEntry*, const Channel&) const override {
     return index * 10.0;
   }
-  std::optional<std::string> TextCalculation(const MeasureContext&, int index, const PeakRecord*, const ComponentEntry*,
-                                             const Channel&) const override {
+  std::optional<std::string> TextCalculation(const MeasureContext&, int index, const PeakRecord*,
+                                             const ComponentEntry*, const Channel&) const override {
     return index == 0 ? "t0" : "t1";
   }
   std::optional<double> DataloggerValue(const Channel&, double mv) const override {

@@ -50,7 +50,6 @@ class PostgresCluster {
     return std::system((as + command + " >>" + dir_ + "/commands.log 2>&1").c_str()) == 0;
   }
 
-
   std::string LogTail() const {
     std::ifstream in(dir_ + "/commands.log");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -78,6 +78,8 @@ using test::StateOf;
 // the default method (the queue owns group 0), the queue goes on at row 3,
 // rows 1 and 2 keep their files, and the program ends by itself with every
 // later row run.
+// The kill waits for row 3's run itself: the progress names row 3 as soon
+// as it is loaded, before its run has started.
 TEST(DesktopQueueTest, AProgramKilledMidQueueGoesOnAtTheRowThatWasRunning) {
   test::TempDir dir;
   namespace fs = std::filesystem;
@@ -88,7 +90,8 @@ TEST(DesktopQueueTest, AProgramKilledMidQueueGoesOnAtTheRowThatWasRunning) {
       "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + dir.path() + " CORV_SIMULATOR_SETTINGS=" +
           dir.File("simulator.ini") + " " CORV_DESKTOP_PATH " --dir " + dir.path() +
           " -aSIX.QUE >/dev/null 2>&1 & pid=$!; for i in $(seq 2400); do grep -qs '<ROW>=3' " +
-          progress + " && break; sleep 0.05; done; kill -9 $pid; wait $pid; echo killed $?",
+          progress + " && grep -qs 'Group0=1' " + dir.File("MELDRIX.INI") +
+          " && break; sleep 0.05; done; kill -9 $pid; wait $pid; echo killed $?",
       status);
   ASSERT_EQ(killed, "killed 137\n");
   ASSERT_NE(test::ReadFileBytes(dir.File("MELDRIX.INI")).find("Group0=1"), std::string::npos);

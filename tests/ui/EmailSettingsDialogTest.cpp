@@ -24,7 +24,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-
 class EmailSettingsDialogTest : public ::testing::Test {
  protected:
   EmailSettingsDialogTest() {
@@ -120,7 +119,7 @@ TEST_F(EmailSettingsDialogTest, DISABLED_Picture) {
     EmailSettingsDialog d(station);
     d.show();
     d.grab().save(QString(out) + (CurrentLanguage() == Language::Chinese ? "/EmailSettings-zh.png"
-                                                                        : "/EmailSettings.png"));
+                                                                         : "/EmailSettings.png"));
   }
   SetLanguage(Language::English);
 }
