@@ -592,4 +592,21 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+LockFile::LockFile(const std::string& path, Mode mode) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  const int operation = mode == Mode::Wait ? LOCK_EX : LOCK_EX | LOCK_NB;
+  int taken;
+  while ((taken = ::flock(fd_, operation)) != 0 && errno == EINTR) {
+  }
+  if (taken == 0) return;
+  taken_by_other_ = errno == EWOULDBLOCK;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+LockFile::~LockFile() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
 }  // namespace corv

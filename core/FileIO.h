@@ -155,6 +155,26 @@ class OutputFile {
 bool SetReadOnly(const std::string& path);
 bool FileExists(const std::string& path);
 
+// An advisory lock held on `path` (created 0600, never through a link) for
+// the object's life. Files rewritten by renaming a new one over them are
+// locked through a file beside them that is never replaced: a lock on the
+// rewritten file would not hold off a process that opened the old one.
+class LockFile {
+ public:
+  enum class Mode { Wait, Try };
+  explicit LockFile(const std::string& path, Mode mode = Mode::Wait);
+  ~LockFile();
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  bool held() const { return fd_ >= 0; }
+  // Mode::Try only: another holder has it.
+  bool taken_by_other() const { return taken_by_other_; }
+
+ private:
+  int fd_ = -1;
+  bool taken_by_other_ = false;
+};
+
 // Test seam: the next writes fail with `error` once `after_bytes` more bytes
 // have reached the disk; a negative count turns the fault off.
 void InjectWriteFault(int64_t after_bytes, int error);

@@ -314,8 +314,8 @@ bool FtpDelivery::FetchDownloads(int channel) {
 void FtpDelivery::SendQueued() {
   // Two resends at once (the program's timer, a system timer's command)
   // would each send every file.
-  FtpResendLock lock(queue_path_);
-  if (lock.other()) {
+  const LockFile lock = TakeFtpResendLock(queue_path_);
+  if (lock.taken_by_other()) {
     host_.Trace("FTP: another resend of " + queue_path_ + " is running");
     return;
   }

@@ -1,11 +1,6 @@
 #include "delivery/FtpQueue.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "core/FileIO.h"
 #include "delivery/FtpNames.h"
@@ -36,26 +31,11 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }
 
 // The queue is appended to and rewritten by more than one process (the
-// program, `acquire`, a resend run from a timer). A rewrite renames a new
-// file over the old one, so a lock on the queue itself would not hold an
-// appender off the file being replaced: both take a lock file beside it.
-class QueueLock {
- public:
-  explicit QueueLock(const std::string& queue_path) {
-    fd_ = ::open((queue_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~QueueLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// program, `acquire`, a resend run from a timer): both take the lock file
+// beside it.
+LockFile QueueLock(const std::string& queue_path) {
+  return LockFile(queue_path + ".lock");
+}
 
 std::string FieldOf(const std::string& text) {
   if (text.find(',') == std::string::npos && (text.empty() || text.front() != '"')) return text;
@@ -114,22 +94,8 @@ std::vector<QueuedFile> ParseFtpQueue(std::string_view text) {
   return pairs;
 }
 
-FtpResendLock::FtpResendLock(const std::string& queue_path) {
-  fd_ =
-      ::open((queue_path + ".send.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return;
-  int taken;
-  while ((taken = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (taken != 0) {
-    other_ = errno == EWOULDBLOCK;
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-FtpResendLock::~FtpResendLock() {
-  if (fd_ >= 0) ::close(fd_);
+LockFile TakeFtpResendLock(const std::string& queue_path) {
+  return LockFile(queue_path + ".send.lock", LockFile::Mode::Try);
 }
 
 int CountFtpQueue(std::string_view text) {
@@ -165,7 +131,7 @@ bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
   if (!CanQueue(file)) return false;
   // Binary: the CR LF is written as it stands and no byte-order mark starts
   // the file, which stays 8-bit text.
-  const QueueLock lock(path);
+  const LockFile lock = QueueLock(path);
   OutputFile out;
   if (!out.Open(path, OutputFile::Mode::Append, false)) return false;
   out.Write(FtpQueueLine(file));
@@ -173,7 +139,7 @@ bool AppendFtpQueue(const std::string& path, const QueuedFile& file) {
 }
 
 bool RemoveFromFtpQueue(const std::string& path, const QueuedFile& sent) {
-  const QueueLock lock(path);
+  const LockFile lock = QueueLock(path);
   std::string text;
   if (!ReadWhole(path, text)) return false;
   std::string kept;

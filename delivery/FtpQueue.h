@@ -6,8 +6,10 @@
 // atomically, so the queue survives a crash at any point.
 
 #include <string>
+
 #include <string_view>
 #include <vector>
+#include "core/FileIO.h"
 
 namespace corv {
 
@@ -44,21 +46,10 @@ bool CanQueue(const QueuedFile& file);
 std::string FtpQueueLine(const QueuedFile& file);
 
 // Held by a resend for all its work, in whichever process runs it. Taken
-// without waiting: `other()` is true when another resend has it. (When the
+// without waiting: `taken_by_other()` is true when another resend has it. (When the
 // lock file cannot be made at all, the resend goes on without it, as the
 // queue's own writes do.)
-class FtpResendLock {
- public:
-  explicit FtpResendLock(const std::string& queue_path);
-  ~FtpResendLock();
-  FtpResendLock(const FtpResendLock&) = delete;
-  FtpResendLock& operator=(const FtpResendLock&) = delete;
-  bool other() const { return other_; }
-
- private:
-  int fd_ = -1;
-  bool other_ = false;
-};
+LockFile TakeFtpResendLock(const std::string& queue_path);
 
 // Appends one line (the file is created when missing). False when the pair
 // cannot be queued or the queue file could not be written; it is then as it

@@ -1,11 +1,6 @@
 #include "delivery/PendingImports.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -25,26 +20,11 @@ constexpr size_t kMaxEntries = 100000;
 // A list beyond this is not one this system wrote.
 constexpr int64_t kMaxListBytes = int64_t{64} << 20;
 
-// Every change renames a new list over the old one, so the lock is on a
-// file beside it that is never replaced.
-class ListLock {
- public:
-  explicit ListLock(const std::string& list_path) {
-    fd_ = ::open((list_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~ListLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+// Every change renames a new list over the old one: the lock is on the
+// file beside it.
+LockFile ListLock(const std::string& list_path) {
+  return LockFile(list_path + ".lock");
+}
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -153,7 +133,7 @@ std::vector<PendingImport> ParsePendingImports(std::string_view text) {
 
 std::vector<PendingImport> ReadPendingImports(const std::string& list_path) {
   if (!FileExists(list_path)) return {};
-  const ListLock lock(list_path);
+  const LockFile lock = ListLock(list_path);
   std::vector<PendingImport> files;
   ReadList(list_path, files);
   return files;
@@ -161,7 +141,7 @@ std::vector<PendingImport> ReadPendingImports(const std::string& list_path) {
 
 bool AddPendingImport(const std::string& list_path, const PendingImport& given) {
   const PendingImport file{Absolute(given.path), given.source};
-  const ListLock lock(list_path);
+  const LockFile lock = ListLock(list_path);
   std::vector<PendingImport> files;
   if (!lock.held() || !ReadList(list_path, files)) return false;
   if (std::find(files.begin(), files.end(), file) != files.end()) return true;
@@ -172,7 +152,7 @@ bool AddPendingImport(const std::string& list_path, const PendingImport& given) 
 bool RemovePendingImport(const std::string& list_path, const std::string& given) {
   if (!FileExists(list_path)) return true;
   const std::string path = Absolute(given);
-  const ListLock lock(list_path);
+  const LockFile lock = ListLock(list_path);
   std::vector<PendingImport> files;
   if (!lock.held() || !ReadList(list_path, files)) return false;
   const auto gone = std::remove_if(files.begin(), files.end(),
@@ -203,7 +183,7 @@ size_t RetryPendingImports(const std::string& list_path, const ImportResults& im
   RegisterResultsDatabaseTexts();
   // No list, nothing waits: a pass leaves no lock file behind for nothing.
   if (!FileExists(list_path)) return 0;
-  const ListLock lock(list_path);
+  const LockFile lock = ListLock(list_path);
   std::vector<PendingImport> files;
   if (!lock.held() || !ReadList(list_path, files)) {
     if (notice) *notice = Message(msg::kPendingListUnreadable, {Absolute(list_path)});
