@@ -23,6 +23,7 @@
 #include "method/UserProfile.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
+#include "postrun/RunFileNames.h"
 #include "quant/CalibrationCurve.h"
 #include "quant/ComponentFile.h"
 #include "tools/Signature.h"
@@ -328,10 +329,8 @@ void Station::WireQueue() {
   hooks.installation_file_at = [this](int k) {
     const Channel& c = channels_[k];
     if (c.data_file.empty()) return std::string();
-    // Named as the post-run save names it.
-    std::string path = JoinPath(method_.overall.data_file_path.str(), c.data_file.str());
-    if (path.size() < 4 || path[path.size() - 4] != '.') path += ".CHR";
-    return InstallationFileAt(path);
+    return InstallationFileAt(
+        SavedRunPath(method_.overall.data_file_path.str(), c.data_file.str()));
   };
   queue_.Install();
 }
