@@ -240,13 +240,7 @@ bool AutosamplerQueue::DropRowWithoutInjection() {
   if (state_ != kQueueRunning) return false;
   const int row = current_row_;
   if (acq_.channels.GroupRunning(0)) StopGroup(acq_, 0, false);
-  start_failed_ = true;
-  ClearRestartReferences();
-  state_ = kQueueIdle;
-  wait_state_ = 0;
-  acq_.host.Notice(Message(kScriptNotSent, {int64_t{row}}), kFileNoticeSeconds);
-  Changed();
-  EndProgram();
+  EndWithFailure(Message(kScriptNotSent, {int64_t{row}}));
   return true;
 }
 
@@ -260,15 +254,8 @@ bool AutosamplerQueue::RefuseRowOverInstallationFile() {
     if (k != 0 && !(c.group == 0 && c.acquiring)) continue;
     const std::string used = hooks.installation_file_at(k);
     if (used.empty()) continue;
-    start_failed_ = true;
-    ClearRestartReferences();
-    state_ = kQueueIdle;
-    wait_state_ = 0;
     paused_ = false;
-    acq_.host.Notice(Message(kDataFileInUse, {int64_t{current_row_}, c.data_file.str(), used}),
-                     kFileNoticeSeconds);
-    Changed();
-    EndProgram();
+    EndWithFailure(Message(kDataFileInUse, {int64_t{current_row_}, c.data_file.str(), used}));
     return true;
   }
   return false;
@@ -292,25 +279,24 @@ bool AutosamplerQueue::StopOnUnsavedRun() {
     const Channel& c = acq_.channels[k];
     if (c.group != 0 || !c.acquiring || !c.postrun_save_data) continue;
     if (!postrun_.outputs[static_cast<size_t>(k)].data_path.empty()) continue;
-    start_failed_ = true;
-    ClearRestartReferences();
-    state_ = kQueueIdle;
-    wait_state_ = 0;
-    acq_.host.Notice(Message(kRunNotSaved, {int64_t{current_row_}, c.data_file.str()}),
-                     kFileNoticeSeconds);
-    Changed();
-    EndProgram();
+    EndWithFailure(Message(kRunNotSaved, {int64_t{current_row_}, c.data_file.str()}));
     return true;
   }
   return false;
 }
 
 void AutosamplerQueue::EndWithFailedStart() {
+  EndWithFailure(Message(kRowDidNotStart, {int64_t{current_row_}}));
+}
+
+// The queue stops as failed (a command-line queue then exits with an error,
+// an unattended program ends), saying why.
+void AutosamplerQueue::EndWithFailure(const std::string& notice) {
   start_failed_ = true;
   ClearRestartReferences();
   state_ = kQueueIdle;
   wait_state_ = 0;
-  acq_.host.Notice(Message(kRowDidNotStart, {int64_t{current_row_}}), kFileNoticeSeconds);
+  acq_.host.Notice(notice, kFileNoticeSeconds);
   Changed();
   EndProgram();
 }

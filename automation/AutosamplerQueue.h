@@ -173,6 +173,7 @@ class AutosamplerQueue {
   void Refuse(const std::string& text);
   void EndProgram();
   void EndWithFailedStart();
+  void EndWithFailure(const std::string& notice);
   bool RefuseRowOverInstallationFile();
   bool RunFinished();
   bool DropRowWithoutInjection();
