@@ -76,6 +76,16 @@ QString ProgramName() {
   return Q(LookupString(text::kProgramName));
 }
 
+// The window of kind `Window` still showing `text`, or null.
+template <typename Window>
+Window* FindShown(const std::vector<QPointer<QWidget>>& open, const QString& text) {
+  for (const QPointer<QWidget>& w : open)
+    if (auto* found = dynamic_cast<Window*>(w.data());
+        found != nullptr && found->isVisible() && found->text() == text)
+      return found;
+  return nullptr;
+}
+
 }  // namespace
 
 Answer UnattendedAnswer(Buttons buttons) {
@@ -140,6 +150,13 @@ void QtHost::MakeRoom() {
   }
 }
 
+// What is shown without waiting goes to the trace too, and to standard
+// error when nobody is there to read it.
+void QtHost::EchoShown(const std::string& text) {
+  Trace(text);
+  if (unattended()) std::cerr << text << '\n';
+}
+
 // A window shown beside others still open steps down and right from the
 // newest, so that none hides another.
 void QtHost::Cascade(QWidget* shown) {
@@ -155,15 +172,12 @@ void QtHost::Cascade(QWidget* shown) {
 // stacking another.
 void QtHost::ShowNotice(const std::string& text, int seconds,
                         std::function<void(Answer)> on_closed) {
-  Trace(text);
-  if (unattended()) std::cerr << text << '\n';
+  EchoShown(text);
   const QString shown = Q(text);
-  for (const QPointer<QWidget>& w : open_)
-    if (auto* n = dynamic_cast<CountdownNotice*>(w.data()); n != nullptr && n->isVisible())
-      if (n->text() == shown) {
-        n->Renew(seconds, std::move(on_closed));
-        return;
-      }
+  if (CountdownNotice* open = FindShown<CountdownNotice>(open_, shown)) {
+    open->Renew(seconds, std::move(on_closed));
+    return;
+  }
   MakeRoom();
   auto* notice = new CountdownNotice(shown, seconds, window_);
   notice->AddClosedHandler(std::move(on_closed));
@@ -176,16 +190,13 @@ void QtHost::ShowNotice(const std::string& text, int seconds,
 }
 
 void QtHost::ShowBox(bool warning, const std::string& text) {
-  Trace(text);
-  if (unattended()) std::cerr << text << '\n';
+  EchoShown(text);
   if (warning) QApplication::beep();
   const QString shown = Q(text);
-  for (const QPointer<QWidget>& w : open_)
-    if (auto* b = dynamic_cast<QMessageBox*>(w.data()); b != nullptr && b->isVisible())
-      if (b->text() == shown) {
-        b->raise();
-        return;
-      }
+  if (QMessageBox* open = FindShown<QMessageBox>(open_, shown)) {
+    open->raise();
+    return;
+  }
   MakeRoom();
   auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                               ProgramName(), shown, QMessageBox::Ok, window_);

@@ -65,6 +65,7 @@ class QtHost : public QObject, public Host {
   void ShowBox(bool warning, const std::string& text);
   void MakeRoom();
   void Cascade(QWidget* shown);
+  void EchoShown(const std::string& text);
 
   QPointer<QWidget> window_;
   QPointer<ProgressNotice> progress_;
